@@ -1,0 +1,24 @@
+// Message boxes.
+//
+// The library raises a modal box for error and warning log lines (while the box switch of the log
+// is on) and for a few fatal conditions. Every box goes through one process-wide handler. The
+// default handler writes "caption: text" as one line to standard error and returns at once, so an
+// unattended host is never blocked; a GUI host installs a handler that shows a real dialog.
+//
+// The style values keep their Windows meaning: 0 plain OK box, 16 OK with the error icon,
+// 48 OK with the warning icon.
+#pragma once
+
+#include <VornCore/export.h>
+
+namespace VornCore {
+
+typedef void (*MessageBoxHandler)(const char* text, const char* caption, unsigned int style);
+
+// Installs handler and returns the previous one; a null handler restores the default.
+VORN_CORE_API MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// Shows a box through the current handler. Null texts are shown as empty texts.
+VORN_CORE_API void ShowMessageBox(const char* text, const char* caption, unsigned int style);
+
+} // namespace VornCore

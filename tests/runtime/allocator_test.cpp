@@ -2,8 +2,134 @@
 
 #include <gtest/gtest.h>
 
-TEST(CAllocator, DefaultIsStable) {
-  VornCore::CAllocator* first = VornCore::GetAllocator();
+#include <cstdlib>
+#include <string>
+
+using VornCore::CAllocateable;
+using VornCore::CAllocator;
+
+namespace {
+
+// Counts every call and serves from malloc, or refuses every request when told to.
+class CountingAllocator : public CAllocator {
+public:
+  void* Allocate(uint32_t size) override {
+    ++allocations;
+    lastSize = size;
+    return refuse ? nullptr : std::malloc(size);
+  }
+  void* AllocateTagged(uint32_t size, const char* file, int32_t line, const char* name) override {
+    ++taggedAllocations;
+    lastSize = size;
+    lastFile = file;
+    lastLine = line;
+    lastName = name;
+    return refuse ? nullptr : std::malloc(size);
+  }
+  void* Reallocate(void* block, uint32_t size) override { return std::realloc(block, size); }
+  void Free(void* block) override {
+    ++frees;
+    lastFreed = block;
+    std::free(block);
+  }
+
+  bool refuse = false;
+  int allocations = 0;
+  int taggedAllocations = 0;
+  int frees = 0;
+  uint32_t lastSize = 0;
+  void* lastFreed = nullptr;
+  std::string lastFile, lastName;
+  int lastLine = 0;
+};
+
+struct Tracked : CAllocateable {
+  Tracked() { ++constructed; }
+  ~Tracked() { ++destroyed; }
+  double payload[3] = {};
+  static int constructed;
+  static int destroyed;
+};
+int Tracked::constructed = 0;
+int Tracked::destroyed = 0;
+
+// Installs a counting allocator for one test and puts the previous one back afterwards.
+class AllocatorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous_ = VornCore::GetAllocator();
+    EXPECT_TRUE(VornCore::SetAllocator(counting_));
+    Tracked::constructed = Tracked::destroyed = 0;
+  }
+  void TearDown() override { VornCore::SetAllocator(*previous_); }
+
+  CountingAllocator counting_;
+
+private:
+  CAllocator* previous_ = nullptr;
+};
+
+} // namespace
+
+TEST(CAllocator, DefaultIsMadeCurrentOnceAndServesEveryOperation) {
+  CAllocator* first = VornCore::GetAllocator();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, VornCore::GetAllocator());
+
+  void* block = first->Allocate(24);
+  ASSERT_NE(block, nullptr);
+  block = first->Reallocate(block, 4096);
+  ASSERT_NE(block, nullptr);
+  first->Free(block);
+  first->Free(nullptr);
+  // Tagged requests are served like plain ones.
+  void* tagged = first->AllocateTagged(16, __FILE__, __LINE__, "tag");
+  EXPECT_NE(tagged, nullptr);
+  first->Free(tagged);
+}
+
+TEST_F(AllocatorTest, SetAllocatorMakesItCurrent) {
+  EXPECT_EQ(VornCore::GetAllocator(), &counting_);
+}
+
+TEST_F(AllocatorTest, NewAndDeleteOfAnObjectGoThroughTheCurrentAllocator) {
+  Tracked* object = new Tracked;
+  EXPECT_EQ(counting_.allocations, 1);
+  EXPECT_EQ(counting_.lastSize, sizeof(Tracked));
+  delete object;
+  EXPECT_EQ(counting_.frees, 1);
+  EXPECT_EQ(counting_.lastFreed, static_cast<void*>(object));
+  EXPECT_EQ(Tracked::destroyed, 1);
+}
+
+TEST_F(AllocatorTest, ArrayNewCallsAllocateOnceAndArrayDeleteFreeOnce) {
+  Tracked* objects = new Tracked[3];
+  EXPECT_EQ(counting_.allocations, 1);
+  EXPECT_GE(counting_.lastSize, 3 * sizeof(Tracked)) << "the size includes any array cookie";
+  EXPECT_EQ(Tracked::constructed, 3);
+  delete[] objects;
+  EXPECT_EQ(counting_.frees, 1);
+  EXPECT_EQ(Tracked::destroyed, 3);
+}
+
+TEST_F(AllocatorTest, TaggedNewPassesTheTagThrough) {
+  Tracked* object = new (__FILE__, 42, "tracked") Tracked;
+  EXPECT_EQ(counting_.taggedAllocations, 1);
+  EXPECT_EQ(counting_.allocations, 0);
+  EXPECT_EQ(counting_.lastFile, __FILE__);
+  EXPECT_EQ(counting_.lastLine, 42);
+  EXPECT_EQ(counting_.lastName, "tracked");
+  delete object;
+  EXPECT_EQ(counting_.frees, 1);
+}
+
+TEST_F(AllocatorTest, RefusedRequestYieldsNullAndConstructsNothing) {
+  counting_.refuse = true;
+  Tracked* object = new Tracked;
+  Tracked* objects = new Tracked[4];
+  Tracked* tagged = new (__FILE__, __LINE__, "tagged") Tracked;
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(objects, nullptr);
+  EXPECT_EQ(tagged, nullptr);
+  EXPECT_EQ(Tracked::constructed, 0);
 }

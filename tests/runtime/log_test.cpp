@@ -1,0 +1,121 @@
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using VornTest::ChildResult;
+using VornTest::ReadLogMessages;
+using VornTest::RunChild;
+using VornTest::TempDir;
+
+namespace {
+
+// Runs one scenario of the probe host in dir and expects it to exit normally.
+ChildResult Probe(const std::string& scenario, const std::string& dir,
+                  const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args{scenario};
+  args.insert(args.end(), extra.begin(), extra.end());
+  ChildResult result = RunChild(VORN_LOG_PROBE, args, dir);
+  EXPECT_EQ(result.exitCode, 0) << "probe " << scenario << " failed; stderr: " << result.errors;
+  return result;
+}
+
+// The messages that follow the load banner, if the library writes one.
+std::vector<std::string> MessagesAfterLoad(const TempDir& dir) {
+  std::vector<std::string> all = ReadLogMessages(dir.File("Vorn.log"));
+  const std::string initialized = "=============== VornCore initialized ===============";
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == initialized && i + 1 < all.size()) {
+      return std::vector<std::string>(all.begin() + static_cast<long>(i) + 2, all.end());
+    }
+  }
+  return all;
+}
+
+} // namespace
+
+TEST(Log, BothSwitchesStartOn) {
+  TempDir dir;
+  EXPECT_EQ(Probe("defaults", dir.Path()).output, "log=1 box=1\n");
+}
+
+TEST(Log, FirstLineReplacesAnOlderLogAndEveryLineIsStamped) {
+  TempDir dir;
+  VornTest::WriteFile(dir.File("Vorn.log"), "an older run\n");
+  Probe("plain", dir.Path());
+  std::string text = VornTest::ReadFile(dir.File("Vorn.log"));
+  EXPECT_EQ(text.find("an older run"), std::string::npos) << "the log must be truncated";
+  EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{"x", "3 files loaded"}));
+  for (const std::string& line : ReadLogMessages(dir.File("Vorn.log"))) {
+    EXPECT_EQ(line.rfind("BAD STAMP", 0), std::string::npos) << line;
+  }
+}
+
+TEST(Log, DisabledLogWritesNothingAndEnablingResumesTheSameFile) {
+  TempDir dir;
+  EXPECT_EQ(Probe("switch", dir.Path()).output, "log=0\n");
+  EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{"shown"}));
+}
+
+TEST(Log, SeverityPrefixesBoxesAndPercentSigns) {
+  TempDir dir;
+  ChildResult result = Probe("severity", dir.Path());
+  // A line feed inside the message starts a line without a stamp; the box shows it as a blank.
+  EXPECT_EQ(MessagesAfterLoad(dir),
+            (std::vector<std::string>{"WARNING: a", "b", "ERROR: 100%", "ERROR: 50%d"}));
+  EXPECT_EQ(result.output, "BOX VornWARNING 48 [a b ]\n"
+                           "BOX VornERROR 16 [100% ]\n"
+                           "BOX VornERROR 16 [50%d ]\n");
+}
+
+TEST(Log, LogAndBoxSwitchesAreIndependent) {
+  TempDir dir;
+  ChildResult result = Probe("independent_switches", dir.Path());
+  EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{
+                                        "start", "ERROR: logged only", "WARNING: logged only too"}));
+  EXPECT_EQ(result.output, "BOX VornERROR 16 [boxed only ]\nbox=0\n");
+}
+
+TEST(Log, DefaultBoxGoesToStandardErrorWithoutBlocking) {
+  TempDir dir;
+  EXPECT_EQ(Probe("default_box", dir.Path()).errors, "VornERROR: boom \n");
+}
+
+TEST(Log, OverlongMessageIsCutAtTheBufferLimit) {
+  TempDir dir;
+  Probe("long", dir.Path());
+  std::string text = VornTest::ReadFile(dir.File("Vorn.log"));
+  const std::string cut(16383, 'a');
+  // Each message keeps exactly 16383 characters; the cut drops its line end, so the following
+  // stamp runs on in the same line.
+  size_t plain = text.find("]  " + cut + "[");
+  ASSERT_NE(plain, std::string::npos) << "plain message not cut at 16383 characters";
+  size_t error = text.find("]  ERROR: " + cut + "[", plain);
+  ASSERT_NE(error, std::string::npos) << "error message not cut at 16383 characters";
+  EXPECT_EQ(text.find(cut + "a"), std::string::npos) << "a message ran past the limit";
+  EXPECT_EQ(text.substr(text.size() - 7), "\nafter\n");
+}
+
+TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
+  TempDir dir;
+  const std::string gone = dir.File("gone");
+  const std::string later = dir.File("later");
+  ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(later.c_str(), 0700), 0);
+  // The child starts in gone, which is removed before it runs: no file can be created there.
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  ChildResult result = RunChild(VORN_LOG_PROBE, {"unwritable_then_writable", later}, "");
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> messages = ReadLogMessages(later + "/Vorn.log");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "found");
+  EXPECT_EQ(VornTest::ReadFile(later + "/Vorn.log").find("lost"), std::string::npos);
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every test: GCC Debug under AddressSanitizer + UndefinedBehaviorSanitizer, then
+# Clang Release with warnings as errors. Unit tests, benchmark smoke runs and the consumer test of
+# the installed package all run through CTest. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== GCC, Debug, ASan + UBSan"
+cmake --preset debug-asan
+cmake --build --preset debug-asan -j "$jobs"
+ctest --preset debug-asan -j "$jobs"
+
+echo "== Clang, Release, warnings as errors"
+cmake --preset clang
+cmake --build --preset clang -j "$jobs"
+ctest --preset clang -j "$jobs"

@@ -109,26 +109,29 @@ TEST(String, CopiesAreIndependent) {
   EXPECT_EQ(Text(c), "name");
 }
 
+// Formats with SetFormat and with snprintf; the format stays a literal for the format checks.
+#define EXPECT_FORMATS_LIKE_SNPRINTF(...)                                                          \
+  do {                                                                                             \
+    char expected[256];                                                                            \
+    std::snprintf(expected, sizeof expected, __VA_ARGS__);                                         \
+    String s("old");                                                                               \
+    ASSERT_TRUE(s.SetFormat(__VA_ARGS__)) << #__VA_ARGS__;                                         \
+    EXPECT_EQ(Text(s), expected) << #__VA_ARGS__;                                                  \
+  } while (false)
+
 TEST(String, SetFormatMatchesTheCLibrary) {
-  auto check = [](const char* format, auto... args) {
-    char expected[256];
-    std::snprintf(expected, sizeof expected, format, args...);
-    String s("old");
-    ASSERT_TRUE(s.SetFormat(format, args...)) << format;
-    EXPECT_EQ(Text(s), expected) << format;
-  };
-  check("%d items", 42);
-  check("%5.2f|%s|%x", 3.14159, "word", 255u);
-  check("%%%d%%", -7);
-  check("[%-6s]%c", "ab", 'A');
-  check("plain");
-  check("");
+  EXPECT_FORMATS_LIKE_SNPRINTF("%d items", 42);
+  EXPECT_FORMATS_LIKE_SNPRINTF("%5.2f|%s|%x", 3.14159, "word", 255u);
+  EXPECT_FORMATS_LIKE_SNPRINTF("%%%d%%", -7);
+  EXPECT_FORMATS_LIKE_SNPRINTF("[%-6s]%c", "ab", 'A');
+  EXPECT_FORMATS_LIKE_SNPRINTF("%s", "");
+  EXPECT_FORMATS_LIKE_SNPRINTF("%s", "plain");
 }
 
 TEST(String, SetFormatRefusesNullAndCutsLongResults) {
   String s("before");
   const char* noFormat = nullptr;
-  EXPECT_FALSE(s.SetFormat(noFormat));
+  EXPECT_FALSE(s.SetFormat(noFormat, 0));
   EXPECT_EQ(Text(s), "before");
 
   const std::string big(20000, 'q');

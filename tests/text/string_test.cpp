@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ TEST(String, SetWithCountCopiesExactlyThatManyBytes) {
   EXPECT_EQ(s.GetLength(), 1u) << "the length is counted up to the first zero";
   EXPECT_EQ(s[2], 'b') << "the bytes behind an embedded zero are copied too";
   EXPECT_EQ(s[3], '\0');
+  EXPECT_EQ(s.Compare("A"), 0) << "comparison stops at the first zero";
+  EXPECT_EQ(s.Compare(String("a")), 0);
 
   ASSERT_TRUE(s.Set("xyz", 2));
   EXPECT_EQ(Text(s), "xy");
@@ -247,11 +250,13 @@ TEST(String, OperatorsFollowCompare) {
 }
 
 TEST(String, CompareAgreesWithStrcasecmp) {
-  // strcasecmp in the C locale folds exactly the ASCII capitals, as Compare does.
+  // strcasecmp in the C locale folds exactly the ASCII capitals, as Compare does. Lengths up to
+  // 100 cross several of the wide steps; the pointer side lives in a block of exactly its size,
+  // so that reading past its terminator would be caught under AddressSanitizer.
   const std::string alphabet = "aAbBzZ@[`{09_\x80\xc9\xe9\xff";
   std::mt19937 random(20240611);
-  for (int trial = 0; trial < 5000; ++trial) {
-    std::string a(random() % 41, ' ');
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string a(random() % 101, ' ');
     for (char& c : a) c = alphabet[random() % alphabet.size()];
     std::string b = a;
     for (char& c : b) {
@@ -260,13 +265,20 @@ TEST(String, CompareAgreesWithStrcasecmp) {
       else if (c >= 'A' && c <= 'Z' && random() % 2 != 0)
         c = static_cast<char>(c + 32);
     }
-    if (!b.empty() && random() % 3 == 0)
+    if (!b.empty() && random() % 3 == 0) {
       b[random() % b.size()] = alphabet[random() % alphabet.size()];
-    if (random() % 5 == 0) b.resize(random() % (b.size() + 1));
+    }
+    if (random() % 4 == 0) b.resize(random() % (b.size() + 1));
+    if (random() % 8 == 0) b += alphabet[random() % alphabet.size()];
+    const std::unique_ptr<char[]> exact(new char[b.size() + 1]);
+    std::memcpy(exact.get(), b.c_str(), b.size() + 1);
+
     const int expected = Sign(strcasecmp(a.c_str(), b.c_str()));
     EXPECT_EQ(Sign(String(a.c_str()).Compare(String(b.c_str()))), expected)
         << "'" << a << "' against '" << b << "'";
-    EXPECT_EQ(Sign(String(a.c_str()).Compare(b.c_str())), expected);
+    EXPECT_EQ(Sign(String(a.c_str()).Compare(exact.get())), expected)
+        << "'" << a << "' against '" << b << "'";
+    EXPECT_EQ(Sign(String(b.c_str()).Compare(a.c_str())), -expected);
   }
 }
 

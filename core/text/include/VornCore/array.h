@@ -103,8 +103,10 @@ public:
   int GetUsedRam() const;
 
   Array<T>& Add(const T& value) {
-    if (size < capacity) {
-      entries[size++] = value;
+    const int32_t n = size;
+    if (n < capacity) {
+      entries[n] = value;
+      size = n + 1;
       return *this;
     }
     return AddGrowing(value);

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <strings.h>
 
 using VornCore::String;
@@ -24,6 +25,10 @@ int Sign(int value) { return (value > 0) - (value < 0); }
 String Make(const char* s) { return s != nullptr ? String(s) : String(); }
 
 } // namespace
+
+// Arrays of names stay compact: a String is its text pointer and nothing else.
+static_assert(sizeof(String) == sizeof(char*));
+static_assert(!std::is_polymorphic_v<String>);
 
 TEST(String, StatesOfNewStrings) {
   const String none;

@@ -25,7 +25,7 @@ char g_intBuffer[kNumberBufferSize];
 // A block for a text of length n: whole granules, zero from the terminator on (see
 // text/string_block.h for why).
 char* NewBlock(std::size_t length) {
-  const std::size_t bytes = TextDetail::BlockBytes(length);
+  const std::size_t bytes = detail::BlockBytes(length);
   char* block = new char[bytes];
   std::memset(block + length, 0, bytes - length);
   return block;
@@ -64,7 +64,7 @@ String& String::operator=(const char* s) {
 }
 
 String& String::operator=(const String& other) {
-  Set(other);
+  if (this != &other) Set(other);
   return *this;
 }
 
@@ -266,7 +266,7 @@ int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
   // The match itself must lie inside the text, whatever end allows for its start.
   const std::size_t patternLength = std::strlen(pattern.text);
   if (patternLength > length) return -1;
-  last = std::min<int64_t>(last, length - patternLength);
+  last = std::min(last, static_cast<int64_t>(length - patternLength));
   const char first = pattern.text[0];
   const char* p = text + start;
   const char* const stop = text + last; // last candidate, inclusive

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace VornCore::TextDetail {
+namespace VornCore::detail {
 
 // Blocks are whole granules: a text of length n gets (n + kGranule) rounded down to a multiple of
 // kGranule bytes, every byte from the terminator on set to zero. A text that has not ended before
@@ -16,4 +16,4 @@ constexpr std::size_t BlockBytes(std::size_t length) {
   return (length + kGranule) & ~(kGranule - 1);
 }
 
-} // namespace VornCore::TextDetail
+} // namespace VornCore::detail

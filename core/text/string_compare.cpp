@@ -18,7 +18,7 @@
 namespace VornCore {
 namespace {
 
-using TextDetail::kGranule;
+using detail::kGranule;
 
 inline int32_t FoldByte(unsigned char c) {
   return static_cast<int32_t>(static_cast<unsigned>(c - 'A') < 26u ? c + 32u : c);

@@ -136,18 +136,19 @@ int32_t CompareBlockWithText(const char* block, const char* text) {
 
 } // namespace
 
+// Two texts go straight to the scan (two empty texts compare equal there too); the rules for a
+// missing text come after.
 int32_t String::Compare(const String& other) const {
+  if (text != nullptr && other.text != nullptr) return CompareBlocks(text, other.text);
   if (IsEmpty() && other.IsEmpty()) return 0;
-  if (other.text == nullptr) return 1;
-  if (text == nullptr) return -1;
-  return CompareBlocks(text, other.text);
+  return other.text == nullptr ? 1 : -1;
 }
 
+// A null pointer is never equal, not even to an empty String.
 int32_t String::Compare(const char* other) const {
-  if (IsEmpty() && other != nullptr && other[0] == '\0') return 0;
   if (other == nullptr) return 1;
-  if (text == nullptr) return -1;
-  return CompareBlockWithText(text, other);
+  if (text != nullptr) return CompareBlockWithText(text, other);
+  return other[0] == '\0' ? 0 : -1;
 }
 
 bool operator==(const String& a, const String& b) { return a.Compare(b) == 0; }

@@ -81,7 +81,8 @@ public:
   Array(const Array<T>& other);
   virtual ~Array();
 
-  // Grows as needed (the capacity never shrinks) and copies other's live elements.
+  // Grows as needed (the capacity never shrinks) and copies other's live elements; when the
+  // growth cannot be had, nothing is copied.
   Array<T>& operator=(const Array<T>& other);
   // Element-wise equality over this array's size. An empty array equals every array, and an
   // array equals a longer one that begins with the same elements; one that holds fewer elements
@@ -131,7 +132,8 @@ public:
   Array<T>& Clear();
   // Releases the block: capacity 0, size 0, no block.
   Array<T>& Empty();
-  // Size n (n >= 0), growing first as needed; new live slots keep whatever they held.
+  // Size n, growing first as needed; new live slots keep whatever they held. A negative n, or a
+  // size whose growth cannot be had, leaves the size as it was.
   Array<T>& ForceNewSize(int n);
   // Sorts the live elements, not stably. compare returns a negative number when its first
   // argument belongs before the second, 0 when they rank alike, a positive number otherwise.

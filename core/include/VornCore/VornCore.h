@@ -8,3 +8,12 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
+// Files
+#include <VornCore/custom_file.h>
+#include <VornCore/file_api.h>
+#include <VornCore/file_names.h>
+#include <VornCore/paths.h>
+
+// Data objects
+#include <VornCore/time.h>
+#include <VornCore/unique_id.h>

@@ -8,6 +8,11 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
+// Containers and text
+#include <VornCore/array.h>
+#include <VornCore/int_arrays.h>
+#include <VornCore/string.h>
+
 // Files
 #include <VornCore/custom_file.h>
 #include <VornCore/file_api.h>

@@ -259,8 +259,10 @@ TEST(MoveFileA, AnExistingTargetIsNeverReplaced) {
   box.Write("b", "b");
   box.MakeDirectory("d");
   box.MakeDirectory("e");
-  for (const auto& [from, to] : {std::pair{"a", "b"}, std::pair{"d", "e"}, std::pair{"a", "e"}}) {
-    SCOPED_TRACE(std::string(from) + " -> " + to);
+  for (const auto& names : {std::pair{"a", "b"}, std::pair{"d", "e"}, std::pair{"a", "e"}}) {
+    const std::string from = names.first;
+    const std::string to = names.second;
+    SCOPED_TRACE(from + " -> " + to);
     ExpectLoggedFailure(
         [&] { return MoveFileA(String((box / from).c_str()), String((box / to).c_str())); },
         TwoNameLine("Move", box / from, box / to, "Unknown error"));

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -221,4 +225,126 @@ TEST(CCustomFile, TheModeIsPassedToTheLibrary) {
   char line[8];
   ASSERT_TRUE(reader.GetLine(line));
   EXPECT_STREQ(line, "abc");
+}
+
+namespace {
+
+// An obviously right reader over the file's bytes in memory, one character at a time, to check
+// the block-wise reader against.
+class ModelReader {
+public:
+  explicit ModelReader(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+  bool GetLine(std::string& line, size_t room) {
+    line.clear();
+    for (;;) {
+      const int c = Next();
+      if (c == EOF) return false;
+      if (c == 13) return true;
+      if (c != 10 && line.size() < room) line += static_cast<char>(c);
+    }
+  }
+  uint32_t GetValue(size_t count) {
+    if (m_bytes.size() - std::min(m_position, m_bytes.size()) < count) {
+      m_position = std::max(m_position, m_bytes.size());
+      return 0;
+    }
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) value |= static_cast<uint32_t>(Next()) << (8 * i);
+    return value;
+  }
+  std::string GetString() {
+    std::string text;
+    for (int c = Next(); c != EOF && c != 0; c = Next()) {
+      if (text.size() < 1023) text += static_cast<char>(c);
+    }
+    return text;
+  }
+  std::string GetBuffer(size_t count) {
+    std::string taken;
+    for (int c; taken.size() < count && (c = Next()) != EOF;) taken += static_cast<char>(c);
+    return taken;
+  }
+  void Seek(size_t position) { m_position = position; }
+  std::string Rest() const {
+    return m_position < m_bytes.size() ? m_bytes.substr(m_position) : std::string();
+  }
+
+private:
+  int Next() {
+    return m_position < m_bytes.size() ? static_cast<unsigned char>(m_bytes[m_position++]) : EOF;
+  }
+  std::string m_bytes;
+  size_t m_position = 0;
+};
+
+} // namespace
+
+TEST(CCustomFile, MixedReadsAgreeWithACharacterByCharacterModel) {
+  // Several read-ahead blocks of text dense in line ends and zero bytes, read by a seeded
+  // random mix of every kind of read, so that lines, strings and values straddle block ends.
+  std::mt19937 random(1234);
+  std::string bytes(300000, '\0');
+  const char alphabet[] = {'a', 'b', 'c', 13, 10, 0, 13, 'x'};
+  std::uniform_int_distribution<int> pick(0, 39);
+  for (char& c : bytes) {
+    const int p = pick(random);
+    c = p < 8 ? alphabet[p] : static_cast<char>('d' + p % 20);
+  }
+  Reader reader(bytes);
+  ModelReader model(bytes);
+  std::uniform_int_distribution<int> operation(0, 7);
+  std::uniform_int_distribution<size_t> position(0, bytes.size() + 10);
+  std::uniform_int_distribution<uint32_t> length(1, 70000);
+  char line[4096];
+  std::string expectedLine;
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE(step);
+    switch (operation(random)) {
+    case 0: {
+      const bool got = reader->GetLine(line);
+      ASSERT_EQ(got, model.GetLine(expectedLine, SIZE_MAX));
+      if (got) {
+        // Zero bytes are stored like other characters: compare the whole stored run.
+        ASSERT_EQ(std::string(line, expectedLine.size() + 1), expectedLine + '\0');
+      }
+      break;
+    }
+    case 1: {
+      const uint32_t size = 1 + length(random) % 40;
+      const bool got = reader->GetLine(line, size);
+      ASSERT_EQ(got, model.GetLine(expectedLine, size - 1));
+      if (got) {
+        // Zero bytes are stored like other characters: compare the whole stored run.
+        ASSERT_EQ(std::string(line, expectedLine.size() + 1), expectedLine + '\0');
+      }
+      break;
+    }
+    case 2: ASSERT_EQ(reader->GetByte(), model.GetValue(1)); break;
+    case 3: ASSERT_EQ(reader->GetWord(), model.GetValue(2)); break;
+    case 4: ASSERT_EQ(reader->GetDword(), model.GetValue(4)); break;
+    case 5: ASSERT_EQ(std::string(reader->GetString()), model.GetString()); break;
+    case 6: {
+      const uint32_t size = length(random);
+      std::string buffer(size, '\0');
+      ASSERT_TRUE(reader->GetBuffer(reinterpret_cast<unsigned char*>(&buffer[0]), size));
+      const std::string expected = model.GetBuffer(size);
+      ASSERT_EQ(buffer.substr(0, expected.size()), expected);
+      break;
+    }
+    default: {
+      const size_t to = position(random);
+      ASSERT_TRUE(reader->Seek(static_cast<uint32_t>(to)));
+      model.Seek(to);
+      break;
+    }
+    }
+  }
+  uint32_t size = 0;
+  const unsigned char* block = reader->Load(size);
+  ASSERT_EQ(size, bytes.size());
+  ASSERT_NE(block, nullptr);
+  std::string rest = model.Rest();
+  rest.resize(size, '\0');
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), size), rest);
 }

@@ -35,14 +35,19 @@ bool ParentIsDirectory(const char* path) {
 // The Windows name of an errno, for the file that caused it.
 const char* ReasonOf(int error, const char* path) {
   switch (error) {
-  case ENOENT: return ParentIsDirectory(path) ? "ERROR_FILE_NOT_FOUND" : "ERROR_PATH_NOT_FOUND";
-  case ENOTDIR: return "ERROR_PATH_NOT_FOUND";
+  case ENOENT:
+    return ParentIsDirectory(path) ? "ERROR_FILE_NOT_FOUND" : "ERROR_PATH_NOT_FOUND";
+  case ENOTDIR:
+    return "ERROR_PATH_NOT_FOUND";
   case EMFILE:
-  case ENFILE: return "ERROR_TOO_MANY_OPEN_FILES";
+  case ENFILE:
+    return "ERROR_TOO_MANY_OPEN_FILES";
   case EACCES:
   case EPERM:
-  case EROFS: return "ERROR_ACCESS_DENIED";
-  default: return "Unknown error";
+  case EROFS:
+    return "ERROR_ACCESS_DENIED";
+  default:
+    return "Unknown error";
   }
 }
 

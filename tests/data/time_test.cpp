@@ -28,9 +28,12 @@ CTime FromSeconds(long long seconds) {
   if (seconds < 0) return CTime(0, 0, 0);
   if (seconds > 86399) return CTime(23, 59, 59);
   return CTime(static_cast<unsigned char>(seconds / 3600),
-               static_cast<unsigned char>(seconds / 60 % 60), static_cast<unsigned char>(seconds % 60));
+               static_cast<unsigned char>(seconds / 60 % 60),
+               static_cast<unsigned char>(seconds % 60));
 }
-long long ToSeconds(const CTime& t) { return t.GetHour() * 3600LL + t.GetMinute() * 60 + t.GetSecond(); }
+long long ToSeconds(const CTime& t) {
+  return t.GetHour() * 3600LL + t.GetMinute() * 60 + t.GetSecond();
+}
 
 } // namespace
 
@@ -68,19 +71,14 @@ TEST(CTime, ArithmeticCases) {
   const struct {
     Hms a;
     char op;
-    Hms b;   // for '*', b.hour is the factor
+    Hms b; // for '*', b.hour is the factor
     Hms expected;
   } cases[] = {
-      {{10, 50, 40}, '+', {1, 20, 30}, {12, 11, 10}},
-      {{23, 0, 0}, '+', {1, 0, 0}, {23, 59, 59}},
-      {{23, 59, 59}, '+', {0, 0, 1}, {23, 59, 59}},
-      {{22, 59, 59}, '+', {0, 0, 1}, {23, 0, 0}},
-      {{1, 0, 0}, '-', {0, 0, 1}, {0, 59, 59}},
-      {{0, 0, 10}, '-', {0, 0, 20}, {0, 0, 0}},
-      {{12, 0, 0}, '-', {12, 0, 0}, {0, 0, 0}},
-      {{0, 20, 30}, '*', {3, 0, 0}, {1, 1, 30}},
-      {{8, 0, 0}, '*', {3, 0, 0}, {23, 59, 59}},
-      {{13, 14, 15}, '*', {0, 0, 0}, {0, 0, 0}},
+      {{10, 50, 40}, '+', {1, 20, 30}, {12, 11, 10}}, {{23, 0, 0}, '+', {1, 0, 0}, {23, 59, 59}},
+      {{23, 59, 59}, '+', {0, 0, 1}, {23, 59, 59}},   {{22, 59, 59}, '+', {0, 0, 1}, {23, 0, 0}},
+      {{1, 0, 0}, '-', {0, 0, 1}, {0, 59, 59}},       {{0, 0, 10}, '-', {0, 0, 20}, {0, 0, 0}},
+      {{12, 0, 0}, '-', {12, 0, 0}, {0, 0, 0}},       {{0, 20, 30}, '*', {3, 0, 0}, {1, 1, 30}},
+      {{8, 0, 0}, '*', {3, 0, 0}, {23, 59, 59}},      {{13, 14, 15}, '*', {0, 0, 0}, {0, 0, 0}},
       {{13, 14, 15}, '*', {1, 0, 0}, {13, 14, 15}},
   };
   for (const auto& c : cases) {
@@ -108,10 +106,12 @@ TEST(CTime, ArithmeticAgreesWithSecondsOfTheDay) {
   std::mt19937 random(20240601);
   std::uniform_int_distribution<int> hour(0, 23), sixty(0, 59), factor(0, 40);
   for (int i = 0; i < 20000; ++i) {
-    const CTime a(static_cast<unsigned char>(hour(random)), static_cast<unsigned char>(sixty(random)),
+    const CTime a(static_cast<unsigned char>(hour(random)),
+                  static_cast<unsigned char>(sixty(random)),
                   static_cast<unsigned char>(sixty(random)));
     const CTime b(static_cast<unsigned char>(hour(random) / 4),
-                  static_cast<unsigned char>(sixty(random)), static_cast<unsigned char>(sixty(random)));
+                  static_cast<unsigned char>(sixty(random)),
+                  static_cast<unsigned char>(sixty(random)));
     const unsigned n = static_cast<unsigned>(factor(random));
     CTime sum = a, difference = a, product = a;
     sum += b;

@@ -145,7 +145,8 @@ TEST(UniqueID, TimesThatCannotBeShownLogTheError) {
     const std::vector<std::string> log = VornTest::LogMessages();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), std::string("ERROR: ") + kError + ".");
-    EXPECT_EQ(boxes.Raised(), (std::vector<VornTest::Box>{{std::string(kError) + ".", "VornERROR", 16}}));
+    EXPECT_EQ(boxes.Raised(),
+              (std::vector<VornTest::Box>{{std::string(kError) + ".", "VornERROR", 16}}));
     VornCore::Log("\n"); // end the unfinished line before the next case
   }
 }

@@ -180,8 +180,7 @@ TEST(CCustomFile, GetBuffer) {
   EXPECT_FALSE(reader->GetBuffer(buffer, 0));
   EXPECT_FALSE(reader->GetBuffer(nullptr, 4));
   EXPECT_TRUE(reader->GetBuffer(buffer, 4));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "abcd")
-      << "the refusals read nothing";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "abcd") << "the refusals read nothing";
   EXPECT_TRUE(reader->GetBuffer(buffer, 8)) << "a short read is not reported";
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "ef");
 }
@@ -189,8 +188,8 @@ TEST(CCustomFile, GetBuffer) {
 TEST(CCustomFile, WithoutAFileEveryReadFails) {
   Sandbox box;
   box.MakeDirectory("dir");
-  for (const String& path : {String((box / "missing").c_str()), String((box / "dir").c_str()),
-                             String(), String("")}) {
+  for (const String& path :
+       {String((box / "missing").c_str()), String((box / "dir").c_str()), String(), String("")}) {
     SCOPED_TRACE(path.Get() != nullptr ? path.Get() : "(no text)");
     CCustomFile file(path, nullptr);
     char line[8];
@@ -320,10 +319,18 @@ TEST(CCustomFile, MixedReadsAgreeWithACharacterByCharacterModel) {
       }
       break;
     }
-    case 2: ASSERT_EQ(reader->GetByte(), model.GetValue(1)); break;
-    case 3: ASSERT_EQ(reader->GetWord(), model.GetValue(2)); break;
-    case 4: ASSERT_EQ(reader->GetDword(), model.GetValue(4)); break;
-    case 5: ASSERT_EQ(std::string(reader->GetString()), model.GetString()); break;
+    case 2:
+      ASSERT_EQ(reader->GetByte(), model.GetValue(1));
+      break;
+    case 3:
+      ASSERT_EQ(reader->GetWord(), model.GetValue(2));
+      break;
+    case 4:
+      ASSERT_EQ(reader->GetDword(), model.GetValue(4));
+      break;
+    case 5:
+      ASSERT_EQ(std::string(reader->GetString()), model.GetString());
+      break;
     case 6: {
       const uint32_t size = length(random);
       std::string buffer(size, '\0');

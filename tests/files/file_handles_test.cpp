@@ -29,9 +29,9 @@ std::string ReadAll(uint32_t handle) {
 TEST(VornCreateFile, DispositionsOnMissingAndExistingFiles) {
   const struct {
     FILE_CREATEATTRB disposition;
-    bool opensMissing;         // and creates it
+    bool opensMissing; // and creates it
     bool opensExisting;
-    const char* contentAfter;  // of an existing file holding "old"
+    const char* contentAfter; // of an existing file holding "old"
   } cases[] = {
       {FILE_CREATE_NEW, true, false, "old"},
       {FILE_CREATE_ALWAYS, true, true, ""},

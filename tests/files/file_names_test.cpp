@@ -46,9 +46,8 @@ TEST(GetFileSize, SizesAndFailures) {
 TEST(GetFileSize, BeyondTwoGibibytesIsUnknown) {
   VornTest::Sandbox box;
   // Sparse files: no disk space is used.
-  const std::pair<off_t, uint32_t> cases[] = {{2147483647, 2147483647u},
-                                              {2147483648LL, 4294967295u},
-                                              {5368709120LL, 4294967295u}};
+  const std::pair<off_t, uint32_t> cases[] = {
+      {2147483647, 2147483647u}, {2147483648LL, 4294967295u}, {5368709120LL, 4294967295u}};
   for (const auto& [length, expected] : cases) {
     const std::string path = box / "big";
     box.Write("big", "");
@@ -142,13 +141,10 @@ TEST(RemovePath, SplitsAtTheLastSeparatorPreferringBackslashes) {
     const char* tail; // null: no separator
     const char* head;
   } cases[] = {
-      {"a/b/c.txt", "c.txt", "a/b/"},
-      {"c:\\dir\\file.txt", "file.txt", "c:\\dir\\"},
+      {"a/b/c.txt", "c.txt", "a/b/"}, {"c:\\dir\\file.txt", "file.txt", "c:\\dir\\"},
       {"a\\b/c", "b/c", "a\\"}, // a backslash wins over a later slash
-      {"/root", "root", "/"},
-      {"dir/", "", "dir/"},
-      {"file.txt", nullptr, nullptr},
-      {"", nullptr, nullptr},
+      {"/root", "root", "/"},         {"dir/", "", "dir/"},
+      {"file.txt", nullptr, nullptr}, {"", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     String name(c.name);

@@ -117,8 +117,8 @@ TEST(DeleteFileA, FailuresLogTheirReason) {
   } cases[] = {
       {box / "missing", "ERROR_FILE_NOT_FOUND"},
       {box / "nodir/f", "ERROR_PATH_NOT_FOUND"},
-      {box / "file/f", "ERROR_PATH_NOT_FOUND"}, // a file where a directory should be
-      {box / "dir", "Unknown error"},            // directories are not deleted
+      {box / "file/f", "ERROR_PATH_NOT_FOUND"},         // a file where a directory should be
+      {box / "dir", "Unknown error"},                   // directories are not deleted
       {box / (std::string(300, 'n')), "Unknown error"}, // name too long
       {"", "ERROR_FILE_NOT_FOUND"},
   };
@@ -146,7 +146,8 @@ TEST(VornCopyFile, CopiesContentsAndExactPermissionBits) {
   const mode_t mask = umask(022);
   BoxCapture boxes;
   LogCursor log;
-  const bool copied = VornCopyFile(String((box / "from").c_str()), String((box / "to").c_str()), false);
+  const bool copied =
+      VornCopyFile(String((box / "from").c_str()), String((box / "to").c_str()), false);
   umask(mask);
   EXPECT_TRUE(copied);
   EXPECT_EQ(box.Read("to"), data);
@@ -194,7 +195,7 @@ TEST(VornCopyFile, FailuresLogTheirReason) {
       {box / "nodir/f", box / "to", "ERROR_PATH_NOT_FOUND"},
       {box / "file", box / "nodir/to", "ERROR_PATH_NOT_FOUND"},
       {box / "file", box / "file/to", "ERROR_PATH_NOT_FOUND"},
-      {box / "dir", box / "to", "Unknown error"},  // a directory is not copied
+      {box / "dir", box / "to", "Unknown error"},   // a directory is not copied
       {box / "file", box / "dir", "Unknown error"}, // nor replaced
       {"", box / "to", "ERROR_FILE_NOT_FOUND"},
   };

@@ -1,5 +1,6 @@
 #include "files/sandbox.h"
 
+#include <VornCore/allocator.h>
 #include <VornCore/paths.h>
 
 #include <gtest/gtest.h>
@@ -137,4 +138,33 @@ TEST_F(SearchPaths, NullNameGivesNoTextAndLeavesFoundAlone) {
   String result = FindFile(nullptr, &found);
   EXPECT_FALSE(result.IsValid());
   EXPECT_TRUE(found);
+}
+
+namespace {
+
+// An allocator that serves nothing.
+class Refusing : public VornCore::CAllocator {
+public:
+  void* Allocate(uint32_t) override { return nullptr; }
+  void* AllocateTagged(uint32_t, const char*, int32_t, const char*) override { return nullptr; }
+  void* Reallocate(void*, uint32_t) override { return nullptr; }
+  void Free(void*) override {}
+};
+
+} // namespace
+
+TEST_F(SearchPaths, PathIsNotStoredWhenTheListCannotGrow) {
+  for (const char* dir : {"a", "b", "c"}) box.MakeDirectory(dir);
+  box.Write("c/x", "x");
+  ASSERT_TRUE(RegisterPath("a"));
+  ASSERT_TRUE(RegisterPath("b")); // the list is full at two entries
+  VornCore::CAllocator* previous = VornCore::GetAllocator();
+  Refusing refusing;
+  VornCore::SetAllocator(refusing);
+  const bool registered = RegisterPath("c");
+  VornCore::SetAllocator(*previous);
+  EXPECT_FALSE(registered);
+  EXPECT_EQ(Find("x"), "") << "a refused path must not be searched";
+  EXPECT_TRUE(RegisterPath("c"));
+  EXPECT_EQ(Find("x"), "c/x");
 }

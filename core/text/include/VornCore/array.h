@@ -103,8 +103,10 @@ public:
   int GetUsedRam() const;
 
   Array<T>& Add(const T& value) {
-    if (size < capacity) {
-      entries[size++] = value;
+    const int32_t n = size;
+    if (n < capacity) {
+      entries[n] = value;
+      size = n + 1;
       return *this;
     }
     return AddGrowing(value);
@@ -203,7 +205,7 @@ template <typename T> bool Array<T>::InBlock(const T* p) const {
 template <typename T> Array<T>& Array<T>::AddGrowing(const T& value) {
   if (InBlock(&value)) {
     // value is one of our own slots: copy it before growth releases the block.
-    const T kept(value);
+    const T kept(value); // NOLINT(performance-unnecessary-copy-initialization)
     if (Resize()) entries[size++] = kept;
     return *this;
   }
@@ -220,7 +222,7 @@ template <typename T> Array<T>& Array<T>::InsertWithOrder(const T& value, int in
   if (index < 0 || index > size) return *this;
   if (InBlock(&value)) {
     // The shift (or growth) below would change or release the slot value lies in.
-    const T kept(value);
+    const T kept(value); // NOLINT(performance-unnecessary-copy-initialization)
     return InsertWithOrder(kept, index);
   }
   if (size == capacity && !Resize()) return *this;

@@ -26,7 +26,8 @@ TEST(FileExists, OnlyFilesThatOpenForReading) {
 TEST(FileExists, AgreesWithStringIsFile) {
   VornTest::Sandbox box;
   box.Write("file", "abc");
-  for (const std::string& name : {box / "file", box / "missing", std::string()}) {
+  box.MakeDirectory("dir");
+  for (const std::string& name : {box / "file", box / "missing", box / "dir", std::string()}) {
     EXPECT_EQ(FileExists(name.c_str()), String(name.c_str()).IsFile()) << name;
   }
 }

@@ -118,9 +118,10 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
     return failure;
   }
   // fchmod gives the exact bits: the creation mode was narrowed by the umask, and an existing
-  // target kept its own.
-  int error = fchmod(out, source.st_mode & 0777) == 0 ? 0 : errno;
-  if (error == 0) error = CopyBytes(in, out);
+  // target kept its own. It can fail only on an existing target of another owner, whose bits
+  // are then left as they are rather than failing a copy that can be made.
+  fchmod(out, source.st_mode & 0777);
+  int error = CopyBytes(in, out);
   if (close(out) != 0 && error == 0) error = errno;
   close(in);
   if (error != 0) {

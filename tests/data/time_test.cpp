@@ -32,7 +32,7 @@ CTime FromSeconds(long long seconds) {
                static_cast<unsigned char>(seconds % 60));
 }
 long long ToSeconds(const CTime& t) {
-  return t.GetHour() * 3600LL + t.GetMinute() * 60 + t.GetSecond();
+  return t.GetHour() * 3600LL + t.GetMinute() * 60LL + t.GetSecond();
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <vector>
 
 using VornCore::Array;
-using VornCore::String;
 using VornCore::UniqueID;
 
 namespace {
@@ -120,7 +119,7 @@ TEST(UniqueID, PrintableTimeIsTheFixedCForm) {
 TEST(UniqueID, PrintableTimeAgreesWithTheCLibrary) {
   // The zone of the environment, whatever it is, applies to both.
   std::mt19937_64 random(7);
-  std::uniform_int_distribution<int64_t> seconds(0, 253402300799 - 2 * 86400);
+  std::uniform_int_distribution<int64_t> seconds(0, 253402300799 - int64_t{2} * 86400);
   for (int i = 0; i < 2000; ++i) {
     const int64_t t = i == 0 ? 0 : seconds(random);
     UniqueID id;

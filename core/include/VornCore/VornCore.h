@@ -12,3 +12,13 @@
 #include <VornCore/array.h>
 #include <VornCore/int_arrays.h>
 #include <VornCore/string.h>
+
+// Files
+#include <VornCore/custom_file.h>
+#include <VornCore/file_api.h>
+#include <VornCore/file_names.h>
+#include <VornCore/paths.h>
+
+// Data objects
+#include <VornCore/time.h>
+#include <VornCore/unique_id.h>

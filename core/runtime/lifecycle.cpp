@@ -7,7 +7,12 @@
 // destroys them in reverse, so the hooks run after every other static object of the library has
 // been set up and before any of them is torn down. The state the hooks use (the log switches and
 // stream, the allocator, ProfilerManager) is constant-initialised and never destroyed anyway.
+//
+// The one exception is the registered path list, which is built on first use. The attach hook
+// builds it first thing, so that it is older than the hooks' object and is destroyed after the
+// detach sequence, with every entry a host left in it given back through the current allocator.
 #include <VornCore/log.h>
+#include <VornCore/paths.h>
 #include <VornCore/profiler.h>
 
 #include "runtime/log_internal.h"
@@ -18,6 +23,8 @@ namespace VornCore {
 namespace {
 
 void Attach() {
+  // Releasing an empty name from the still empty list changes nothing but builds the list.
+  ReleasePath("");
   Log("\n");
   Log("=============== VornCore initializing all resources ===============\n");
   Log("\n");

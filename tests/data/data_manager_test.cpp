@@ -115,7 +115,8 @@ TEST_F(CDataManagerTest, AssignedManagerDeletesItsOwnThenOnlyListsTheOther) {
     target = source;
     EXPECT_EQ(Item::Deleted(), (std::vector<const Item*>{own}));
     EXPECT_EQ(Entries(target), (std::vector<Item*>{a}));
-    target = target;
+    ItemManager& same = target;
+    target = same;
     EXPECT_EQ(Entries(target), (std::vector<Item*>{a})) << "self-assignment changes nothing";
   }
   EXPECT_EQ(Item::Deleted().size(), 1u) << "the assigned manager owns none of source's objects";

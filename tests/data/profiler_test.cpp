@@ -246,7 +246,8 @@ TEST_F(CProfilerTest, AssignmentTakesWindowAndSamples) {
   RecordTime(target, 6000); // the fourth sample wraps to slot 0
   EXPECT_EQ(target.GetAverageTIME(), 4.0f);
   EXPECT_EQ(source.GetAverageTIME(), 1.0f);
-  target = target;
+  CProfiler& same = target;
+  target = same;
   EXPECT_EQ(target.GetAverageTIME(), 4.0f);
 }
 

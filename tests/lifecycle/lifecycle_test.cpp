@@ -96,6 +96,14 @@ TEST(Lifecycle, UnloadDeletesTheProfilersStillAlive) {
   EXPECT_EQ(LogOf(dir), Join(Join(kAttach, {"deleted b"}), Detach({"deleted a", "deleted c"})));
 }
 
+TEST(Lifecycle, RegisteredPathsAreReleasedAfterTheDetachLines) {
+  TempDir dir;
+  const size_t all = kAttach.size() + Detach().size();
+  EXPECT_EQ(Linked("paths", dir).output,
+            "manager=1\nfreed after " + std::to_string(all) + " log lines\n");
+  EXPECT_EQ(LogOf(dir), Join(kAttach, Detach()));
+}
+
 TEST(Lifecycle, FirstObjectsAfterLoadTakeVersionAndCounterZero) {
   TempDir dir;
   EXPECT_EQ(Linked("first_objects", dir).output, "manager=1\nversions=0,1 counters=0,1,2\n");

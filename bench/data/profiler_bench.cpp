@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <strings.h>
-#include <memory>
 #include <vector>
 
 namespace {

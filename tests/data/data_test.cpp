@@ -83,6 +83,15 @@ TEST(CData, ReferencesAreCountedPerUser) {
   EXPECT_EQ(Users(data), (std::vector<CData*>{&b}));
   EXPECT_EQ(data.GetNumTotalRef(), 1);
   EXPECT_EQ(data.GetUserList().Size(), 1);
+
+  // A user released from the front is replaced there by the last one, with its count.
+  CData c;
+  data.IncUserRef(&c);
+  data.IncUserRef(&c);
+  data.IncUserRef(&a);
+  data.DecUserRef(&b);
+  EXPECT_EQ(Users(data), (std::vector<CData*>{&a, &c}));
+  EXPECT_EQ(CountOf(data, &c), 2);
 }
 
 TEST(CData, RemovedUserIsReplacedByTheLastOne) {
@@ -145,7 +154,8 @@ TEST(CData, WarningsNameMissingNamesAndANullUser) {
   EXPECT_FALSE(unnamed.RemoveUser(nullptr));
   unnamed.DecUserRef(nullptr);
   ASSERT_EQ(capture.boxes().size(), 2u);
-  EXPECT_EQ(capture.boxes()[0].text, "try to 'totally' dereference a WRONG user [(null)] in a data [] ");
+  EXPECT_EQ(capture.boxes()[0].text,
+            "try to 'totally' dereference a WRONG user [(null)] in a data [] ");
   EXPECT_EQ(capture.boxes()[1].text, "try to dereference the data [] of type [0] by wrong user ");
 }
 

@@ -278,10 +278,10 @@ TEST_F(CProfilerTest, ManagerCopyOwnsNothing) {
 TEST(CProfilerManager, CopiesWriteNoLineAndDeleteNothing) {
   std::string output;
   // Construction and destruction write their lines; copy construction and assignment none.
-  EXPECT_EQ(VornTest::ProbeLines("manager_copy", &output),
-            (std::vector<std::string>{"Initializing ProfilerManager", "before copies",
-                                      "after copies", "Releasing ProfilerManager",
-                                      "Releasing ProfilerManager"}));
+  EXPECT_EQ(
+      VornTest::ProbeLines("manager_copy", &output),
+      (std::vector<std::string>{"Initializing ProfilerManager", "before copies", "after copies",
+                                "Releasing ProfilerManager", "Releasing ProfilerManager"}));
   EXPECT_EQ(output, "kept=1\n");
 }
 

@@ -43,7 +43,7 @@ Lines Join(Lines a, const Lines& b) {
 }
 
 ChildResult RunHost(const std::string& program, const std::vector<std::string>& args,
-                const TempDir& dir) {
+                    const TempDir& dir) {
   ChildResult result = RunChild(program, args, dir.Path());
   EXPECT_EQ(result.exitCode, 0) << program << " " << (args.empty() ? "" : args[0])
                                 << " failed; signal " << result.signal << "; stderr:\n"
@@ -114,12 +114,13 @@ TEST(Lifecycle, ManagerThatCannotBeCreatedIsReportedAndLoadingGoesOn) {
   ChildResult result = RunHost(VORN_NO_MANAGER_HOST, {}, dir);
   EXPECT_EQ(result.output, "manager=0\n");
   EXPECT_EQ(result.errors, "VornERROR: ProfilerManager not created \n");
-  EXPECT_EQ(LogOf(dir), (Lines{"", "=============== VornCore initializing all resources ===============",
-                               "", "ERROR: ProfilerManager not created", "",
-                               "=============== VornCore initialized ===============", "", "",
-                               "=============== VornCore releasing all resources ===============",
-                               "", "...ProfilerManager successfully released", "",
-                               "=============== VornCore released ===============", ""}));
+  EXPECT_EQ(LogOf(dir),
+            (Lines{"", "=============== VornCore initializing all resources ===============", "",
+                   "ERROR: ProfilerManager not created", "",
+                   "=============== VornCore initialized ===============", "", "",
+                   "=============== VornCore releasing all resources ===============", "",
+                   "...ProfilerManager successfully released", "",
+                   "=============== VornCore released ===============", ""}));
 }
 
 TEST(Lifecycle, DlcloseUnloadsTheLibrary) {

@@ -91,8 +91,8 @@ TEST(Log, SeverityPrefixesBoxesAndPercentSigns) {
 TEST(Log, LogAndBoxSwitchesAreIndependent) {
   TempDir dir;
   ChildResult result = Probe("independent_switches", dir.Path());
-  EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{
-                                        "start", "ERROR: logged only", "WARNING: logged only too"}));
+  EXPECT_EQ(MessagesAfterLoad(dir),
+            (std::vector<std::string>{"start", "ERROR: logged only", "WARNING: logged only too"}));
   EXPECT_EQ(result.output, "BOX VornERROR 16 [boxed only ]\nbox=0\n");
 }
 

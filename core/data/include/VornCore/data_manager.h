@@ -29,8 +29,7 @@
 
 namespace VornCore {
 
-template <class T>
-class CDataManager {
+template <class T> class CDataManager {
 public:
   CDataManager();
   // A copy lists other's objects without owning them (see above).
@@ -63,15 +62,13 @@ protected:
   bool m_ownsData;
 };
 
-template <class T>
-CDataManager<T>::CDataManager() : m_ownsData(true) {}
+template <class T> CDataManager<T>::CDataManager() : m_ownsData(true) {}
 
 template <class T>
 CDataManager<T>::CDataManager(const CDataManager<T>& other)
     : m_dataList(other.m_dataList), m_ownsData(false) {}
 
-template <class T>
-CDataManager<T>& CDataManager<T>::operator=(const CDataManager<T>& other) {
+template <class T> CDataManager<T>& CDataManager<T>::operator=(const CDataManager<T>& other) {
   if (this == &other) return *this;
   ReleaseAllData();
   m_dataList = other.m_dataList;
@@ -79,13 +76,9 @@ CDataManager<T>& CDataManager<T>::operator=(const CDataManager<T>& other) {
   return *this;
 }
 
-template <class T>
-CDataManager<T>::~CDataManager() {
-  CDataManager<T>::ReleaseAllData();
-}
+template <class T> CDataManager<T>::~CDataManager() { CDataManager<T>::ReleaseAllData(); }
 
-template <class T>
-void CDataManager<T>::ReleaseAllData() {
+template <class T> void CDataManager<T>::ReleaseAllData() {
   if (!m_ownsData) {
     m_dataList.Clear();
     return;
@@ -101,8 +94,7 @@ void CDataManager<T>::ReleaseAllData() {
   }
 }
 
-template <class T>
-int CDataManager<T>::GetDataIndex(const String& name) const {
+template <class T> int CDataManager<T>::GetDataIndex(const String& name) const {
   int found = -1;
   for (int i = 0; i < m_dataList.Size(); ++i) {
     T* data = m_dataList.GetEntry(i);
@@ -112,14 +104,12 @@ int CDataManager<T>::GetDataIndex(const String& name) const {
   return found;
 }
 
-template <class T>
-T* CDataManager<T>::GetData(const String& name) const {
+template <class T> T* CDataManager<T>::GetData(const String& name) const {
   int index = GetDataIndex(name);
   return index >= 0 ? m_dataList.GetEntry(index) : nullptr;
 }
 
-template <class T>
-T* CDataManager<T>::GetDataByID(const UniqueID& id) const {
+template <class T> T* CDataManager<T>::GetDataByID(const UniqueID& id) const {
   for (int i = 0; i < m_dataList.Size(); ++i) {
     T* data = m_dataList.GetEntry(i);
     if (data != nullptr && data->GetUniqueID() == id) return data;
@@ -127,16 +117,14 @@ T* CDataManager<T>::GetDataByID(const UniqueID& id) const {
   return nullptr;
 }
 
-template <class T>
-int CDataManager<T>::GetDataIndex(const T* data) const {
+template <class T> int CDataManager<T>::GetDataIndex(const T* data) const {
   for (int i = 0; i < m_dataList.Size(); ++i) {
     if (m_dataList.GetEntry(i) == data) return i;
   }
   return -1;
 }
 
-template <class T>
-T* CDataManager<T>::GetData(int index) const {
+template <class T> T* CDataManager<T>::GetData(int index) const {
   return index >= 0 && index < m_dataList.Size() ? m_dataList.GetEntry(index) : nullptr;
 }
 

@@ -12,7 +12,8 @@ VORN_ARRAY_INSTANTIATIONS_END
 namespace {
 
 // Version of the next data object constructed; 0 at load, since the library's statics start afresh.
-int32_t g_nextVersion = 0;
+// Counted unsigned, so that it wraps instead of overflowing; versions are its signed reading.
+uint32_t g_nextVersion = 0;
 
 // Text for a name in a warning: a String without text prints as an empty name.
 const char* NameText(const String& name) { return name.IsValid() ? name.Get() : ""; }
@@ -20,7 +21,7 @@ const char* NameText(const String& name) { return name.IsValid() ? name.Get() : 
 } // namespace
 
 CData::CData()
-    : m_version(g_nextVersion++), m_handle(new CData*(this)), m_handleHolders(new uint32_t(0)) {
+    : m_version(static_cast<int32_t>(g_nextVersion++)), m_handle(new CData*(this)), m_handleHolders(new uint32_t(0)) {
   m_uniqueID.Generate();
 }
 

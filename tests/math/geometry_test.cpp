@@ -34,7 +34,8 @@ TEST(CPlane, CollinearPointsGiveZeroNormal) {
   EXPECT_EQ(ConstructNormal(CVector3(0, 0, 0), CVector3(2, 0, 0), CVector3(0, 3, 0)),
             CVector3(0, 0, 1));
   EXPECT_EQ(ConstructNormal(CVector3(0, 0, 0), CVector3(0, 0, 5), CVector3(5, 0, 0)),
-            CVector3(0, 1, 0)) << "right-hand rule: Z x X = Y";
+            CVector3(0, 1, 0))
+      << "right-hand rule: Z x X = Y";
 }
 
 TEST(CPlane, ConstructorsKeepTheirArguments) {
@@ -55,11 +56,11 @@ TEST(CPlane, IntersectRequiresAStrictCrossing) {
     bool crosses;
   } cases[] = {
       {CVector3(0, 0, 1), CVector3(0, 0, -2), true},
-      {CVector3(0, 0, -1), CVector3(3, 0, 2), true},    // from below
-      {CVector3(0, 0, 1), CVector3(0, 0, -1), false},   // ends on the plane
-      {CVector3(0, 0, 0), CVector3(0, 0, 1), false},    // starts on the plane
-      {CVector3(1, 1, 0), CVector3(1, 0, 0), false},    // lies in it
-      {CVector3(0, 0, 1), CVector3(5, 5, 1), false},    // stays above
+      {CVector3(0, 0, -1), CVector3(3, 0, 2), true},     // from below
+      {CVector3(0, 0, 1), CVector3(0, 0, -1), false},    // ends on the plane
+      {CVector3(0, 0, 0), CVector3(0, 0, 1), false},     // starts on the plane
+      {CVector3(1, 1, 0), CVector3(1, 0, 0), false},     // lies in it
+      {CVector3(0, 0, 1), CVector3(5, 5, 1), false},     // stays above
       {CVector3(0, 0, 1), CVector3(0, 0, -0.5f), false}, // stops short
   };
   for (const Case& c : cases)
@@ -122,7 +123,8 @@ TEST(CRay, IntersectTriangleHitsTheFrontFace) {
   EXPECT_EQ(t, 0.5f);
   EXPECT_EQ(u, 0.25f);
   EXPECT_EQ(v, 0.25f);
-  EXPECT_TRUE(down.IntersectTriangle(v0, v1, v2, nullptr, nullptr, nullptr)) << "null outputs skipped";
+  EXPECT_TRUE(down.IntersectTriangle(v0, v1, v2, nullptr, nullptr, nullptr))
+      << "null outputs skipped";
   float onlyT = 0;
   EXPECT_TRUE(down.IntersectTriangle(v0, v1, v2, &onlyT, nullptr, nullptr));
   EXPECT_EQ(onlyT, 0.5f);
@@ -152,8 +154,8 @@ TEST(CRay, IntersectTriangleBarycentricBounds) {
     float x, y;
     bool hit;
   } cases[] = {
-      {0.5f, 0.5f, true},   {0.0f, 0.0f, true},  // a vertex: U = V = 0 passes
-      {1.0f, 1.0f, true},                        // on the long edge: U + V = det passes
+      {0.5f, 0.5f, true},   {0.0f, 0.0f, true}, // a vertex: U = V = 0 passes
+      {1.0f, 1.0f, true},                       // on the long edge: U + V = det passes
       {2.0f, 0.0f, true},   {-0.01f, 0.5f, false}, {0.5f, -0.01f, false},
       {1.01f, 1.0f, false}, {2.01f, 0.0f, false},
   };
@@ -182,7 +184,8 @@ TEST(CRay, IntersectTriangleDeterminantThreshold) {
   EXPECT_FALSE(ray.IntersectTriangle(v0, CVector3(std::nextafter(1e-6f, 0.0f), 0, 0), v2, &t,
                                      nullptr, nullptr));
   // Edge-on and degenerate triangles, and a zero direction, have det 0.
-  EXPECT_FALSE(ray.IntersectTriangle(v0, CVector3(0, 0, 1), CVector3(0, 1, 1), &t, nullptr, nullptr));
+  EXPECT_FALSE(
+      ray.IntersectTriangle(v0, CVector3(0, 0, 1), CVector3(0, 1, 1), &t, nullptr, nullptr));
   EXPECT_FALSE(ray.IntersectTriangle(v0, v0, v2, &t, nullptr, nullptr));
   const CRay still(CVector3(0.1f, 0.1f, 1), CVector3(0, 0, 0));
   EXPECT_FALSE(still.IntersectTriangle(v0, CVector3(1, 0, 0), v2, &t, nullptr, nullptr));
@@ -214,15 +217,16 @@ TEST_F(CFrustumTest, PointsOnAPlaneAreOutside) {
   struct Case {
     CVector3 p;
     bool visible;
-  } cases[] = {
-      {CVector3(0, 0, -10), true},    {CVector3(0, 0, -1), false},   // on the near plane
-      {CVector3(0, 0, -0.5f), false}, {CVector3(0, 0, -100), false}, // on the far plane
-      {CVector3(0, 0, -99.9f), true}, {CVector3(0, 0, -101), false},
-      {CVector3(20, 0, -10), false},  {CVector3(-9.9f, 0, -10), true},
-      {CVector3(0, 10, -10), false},  // on the top plane: |y| = tan(45) * 10
-      {CVector3(0, -10, -10), false}, // on the bottom plane
-      {CVector3(0, 9.9f, -10), true}, {CVector3(0, 0, 10), false}, // behind the eye
-  };
+  } cases[] =
+      {
+          {CVector3(0, 0, -10), true},    {CVector3(0, 0, -1), false},   // on the near plane
+          {CVector3(0, 0, -0.5f), false}, {CVector3(0, 0, -100), false}, // on the far plane
+          {CVector3(0, 0, -99.9f), true}, {CVector3(0, 0, -101), false},
+          {CVector3(20, 0, -10), false},  {CVector3(-9.9f, 0, -10), true},
+          {CVector3(0, 10, -10), false},  // on the top plane: |y| = tan(45) * 10
+          {CVector3(0, -10, -10), false}, // on the bottom plane
+          {CVector3(0, 9.9f, -10), true}, {CVector3(0, 0, 10), false}, // behind the eye
+      };
   for (const Case& c : cases)
     EXPECT_EQ(frustum.IsVisiblePoint(c.p), c.visible) << vorn_test::Show(c.p);
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -280,7 +284,8 @@ TEST_F(CFrustumTest, OrientedBoxesAreCulledOnlyWhollyOutsideOnePlane) {
   for (int i = 0; i < 8; ++i) {
     CVector3 corner((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
     corner *= across;
-    EXPECT_FALSE(frustum.IsVisiblePoint(corner)) << "corner " << i << " " << vorn_test::Show(corner);
+    EXPECT_FALSE(frustum.IsVisiblePoint(corner))
+        << "corner " << i << " " << vorn_test::Show(corner);
   }
   EXPECT_TRUE(frustum.IsVisibleOBB(across, a, b));
 

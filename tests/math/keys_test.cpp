@@ -48,7 +48,8 @@ KeyScale FilledScale() {
 
 // Checks the rules every key type shares; change(k, i) alters field i of k (i from 0 to
 // fields - 1) and nothing else.
-template <class Key, class Change> void CheckEquality(const Key& filled, int fields, Change change) {
+template <class Key, class Change>
+void CheckEquality(const Key& filled, int fields, Change change) {
   EXPECT_TRUE(Key() == Key()) << "two default keys are equal";
   EXPECT_FALSE(Key() == filled);
   const Key copy(filled);

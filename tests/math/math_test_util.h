@@ -13,7 +13,9 @@
 
 namespace VornCore {
 
-inline void PrintTo(const CVector2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+inline void PrintTo(const CVector2& v, std::ostream* os) {
+  *os << "(" << v.x << ", " << v.y << ")";
+}
 inline void PrintTo(const CVector3& v, std::ostream* os) {
   *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
@@ -45,11 +47,12 @@ template <class T> std::string Show(const T& value) {
 
 inline ::testing::AssertionResult Near(const VornCore::CVector3& actual,
                                        const VornCore::CVector3& expected, double tolerance) {
-  const double d = std::fmax(std::fabs(actual.x - expected.x),
-                             std::fmax(std::fabs(actual.y - expected.y), std::fabs(actual.z - expected.z)));
+  const double d =
+      std::fmax(std::fabs(actual.x - expected.x),
+                std::fmax(std::fabs(actual.y - expected.y), std::fabs(actual.z - expected.z)));
   if (d <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Show(actual) << " differs from " << Show(expected) << " by "
-                                       << d << " (tolerance " << tolerance << ")";
+  return ::testing::AssertionFailure() << Show(actual) << " differs from " << Show(expected)
+                                       << " by " << d << " (tolerance " << tolerance << ")";
 }
 
 inline ::testing::AssertionResult Near(const VornCore::CVector4& actual,
@@ -57,18 +60,18 @@ inline ::testing::AssertionResult Near(const VornCore::CVector4& actual,
   double d = 0;
   for (int i = 0; i < 4; ++i) d = std::fmax(d, std::fabs(actual[i] - expected[i]));
   if (d <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Show(actual) << " differs from " << Show(expected) << " by "
-                                       << d << " (tolerance " << tolerance << ")";
+  return ::testing::AssertionFailure() << Show(actual) << " differs from " << Show(expected)
+                                       << " by " << d << " (tolerance " << tolerance << ")";
 }
 
-inline ::testing::AssertionResult Near(const VornCore::CQuat& actual, const VornCore::CQuat& expected,
-                                       double tolerance) {
+inline ::testing::AssertionResult Near(const VornCore::CQuat& actual,
+                                       const VornCore::CQuat& expected, double tolerance) {
   const double d =
       std::fmax(std::fmax(std::fabs(actual.x - expected.x), std::fabs(actual.y - expected.y)),
                 std::fmax(std::fabs(actual.z - expected.z), std::fabs(actual.w - expected.w)));
   if (d <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Show(actual) << " differs from " << Show(expected) << " by "
-                                       << d << " (tolerance " << tolerance << ")";
+  return ::testing::AssertionFailure() << Show(actual) << " differs from " << Show(expected)
+                                       << " by " << d << " (tolerance " << tolerance << ")";
 }
 
 inline ::testing::AssertionResult Near(const VornCore::CMatrix4& actual,

@@ -135,7 +135,8 @@ TEST(CMatrix4, RotationsAreRightHanded) {
   EXPECT_TRUE(Near(Transformed(MyRotateZMatrix(half), CVector3(1, 0, 0)), CVector3(0, 1, 0), 1e-7));
   EXPECT_TRUE(Near(Transformed(MyRotateXMatrix(half), CVector3(0, 1, 0)), CVector3(0, 0, 1), 1e-7));
   EXPECT_TRUE(Near(Transformed(MyRotateYMatrix(half), CVector3(0, 0, 1)), CVector3(1, 0, 0), 1e-7));
-  EXPECT_TRUE(Near(Transformed(MyRotateYMatrix(half), CVector3(1, 0, 0)), CVector3(0, 0, -1), 1e-7));
+  EXPECT_TRUE(
+      Near(Transformed(MyRotateYMatrix(half), CVector3(1, 0, 0)), CVector3(0, 0, -1), 1e-7));
 
   // The elements are the double-precision cosine and sine of the float angle, rounded to float.
   const float a = 0.8f;
@@ -153,8 +154,9 @@ TEST(CMatrix4, CompositeRotationsEqualTheirProducts) {
   const float x = 0.3f, y = -1.2f, z = 2.5f;
   CMatrix4 yxz;
   yxz.RotateYXZMatrix(x, y, z);
-  EXPECT_TRUE(Near(yxz, MatrixMult(MatrixMult(MyRotateYMatrix(y), MyRotateXMatrix(x)), MyRotateZMatrix(z)),
-                   1e-6));
+  EXPECT_TRUE(
+      Near(yxz, MatrixMult(MatrixMult(MyRotateYMatrix(y), MyRotateXMatrix(x)), MyRotateZMatrix(z)),
+           1e-6));
   EXPECT_EQ(yxz, RotateYXZMatrix(CVector3(x, y, z)));
   CMatrix4 fromVector;
   fromVector.RotateYXZMatrix(CVector3(x, y, z));
@@ -162,8 +164,9 @@ TEST(CMatrix4, CompositeRotationsEqualTheirProducts) {
 
   CMatrix4 zxy;
   zxy.RotateZXYMatrix(x, y, z);
-  EXPECT_TRUE(Near(zxy, MatrixMult(MatrixMult(MyRotateZMatrix(z), MyRotateXMatrix(x)), MyRotateYMatrix(y)),
-                   1e-6));
+  EXPECT_TRUE(
+      Near(zxy, MatrixMult(MatrixMult(MyRotateZMatrix(z), MyRotateXMatrix(x)), MyRotateYMatrix(y)),
+           1e-6));
   EXPECT_FALSE(Near(zxy, yxz, 1e-3)) << "the two orders are different rotations";
 }
 
@@ -238,7 +241,8 @@ TEST(CMatrix4, DeterminantAndInverseOfKnownMatrices) {
   rigid.SetTrans(5, -6, 7);
   CMatrix4 back = rigid;
   EXPECT_NEAR(back.Inverse(), 1.0f, 1e-6);
-  EXPECT_TRUE(Near(Transformed(back, Transformed(rigid, CVector3(1, 2, 3))), CVector3(1, 2, 3), 1e-5));
+  EXPECT_TRUE(
+      Near(Transformed(back, Transformed(rigid, CVector3(1, 2, 3))), CVector3(1, 2, 3), 1e-5));
 }
 
 TEST(CMatrix4, InverseOfSingularMatrixReturnsZero) {
@@ -298,11 +302,13 @@ TEST(CMatrix4, EulerAnglesAtThePoles) {
   };
   for (const Case& c : cases) {
     CMatrix4 m;
-    if (c.yxz) m.RotateYXZMatrix(c.x, c.y, c.z);
-    else m.RotateZXYMatrix(c.x, c.y, c.z);
+    if (c.yxz)
+      m.RotateYXZMatrix(c.x, c.y, c.z);
+    else
+      m.RotateZXYMatrix(c.x, c.y, c.z);
     const CVector3 angles = c.yxz ? m.GetAnglesYXZ() : m.GetAnglesZXY();
-    EXPECT_TRUE(Near(angles, c.expected, 1e-4)) << (c.yxz ? "YXZ " : "ZXY ") << c.x << " " << c.y
-                                                 << " " << c.z;
+    EXPECT_TRUE(Near(angles, c.expected, 1e-4))
+        << (c.yxz ? "YXZ " : "ZXY ") << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(angles.z, 0.0f) << "the pole case reports no z turn";
     EXPECT_EQ(std::fabs(angles.x), 90.0f) << "+-90 exactly: pi/2 and 180/pi as floats";
   }

@@ -47,7 +47,8 @@ TEST(CPRS, MatrixIsTranslationRotationScale) {
   stretched.SetAng(0, 0, 90);
   stretched.SetScale(3, 1, 1);
   EXPECT_TRUE(Near(Transformed(stretched.GetMatrix(), CVector3(1, 0, 0)), CVector3(0, 3, 0), 1e-6));
-  EXPECT_TRUE(Near(Transformed(stretched.GetMatrix(), CVector3(0, 1, 0)), CVector3(-1, 0, 0), 1e-6));
+  EXPECT_TRUE(
+      Near(Transformed(stretched.GetMatrix(), CVector3(0, 1, 0)), CVector3(-1, 0, 0), 1e-6));
 
   // The rotation is Ry(y) * Rx(x) * Rz(z) of the angles in radians.
   CPRS general;

@@ -57,7 +57,8 @@ TEST(CQuat, GetMatrixNormalisesImplicitly) {
   // 90 degrees about X turns Y into Z.
   EXPECT_TRUE(Near(Turned(CQuat(kH, 0, 0, kH), CVector3(0, 1, 0)), CVector3(0, 0, 1), 1e-6));
   EXPECT_TRUE(Near(Turned(CQuat(0, kH, 0, kH), CVector3(0, 0, 1)), CVector3(1, 0, 0), 1e-6));
-  EXPECT_TRUE(Near(Turned(CQuat(0, 0, 3 * kH, 3 * kH), CVector3(1, 0, 0)), CVector3(0, 1, 0), 1e-6));
+  EXPECT_TRUE(
+      Near(Turned(CQuat(0, 0, 3 * kH, 3 * kH), CVector3(1, 0, 0)), CVector3(0, 1, 0), 1e-6));
 
   const CMatrix4 m = CQuat(0.1f, -0.2f, 0.3f, 0.9f).GetMatrix();
   EXPECT_EQ(m.GetColumn(3), CVector4(0, 0, 0, 1));
@@ -76,7 +77,8 @@ TEST(CQuat, AngToQuatComposesYXZInDegrees) {
   EXPECT_TRUE(Near(AngToQuat(CVector3(0, 0, -90)), CQuat(0, 0, -kH, kH), 1e-6));
   // w > 0 whenever the trace is positive, even for angles whose negation is the same rotation.
   CMatrix4 turn;
-  turn.RotateYXZMatrix(-30 * 0.01745329238474369f, 40 * 0.01745329238474369f, 20 * 0.01745329238474369f);
+  turn.RotateYXZMatrix(-30 * 0.01745329238474369f, 40 * 0.01745329238474369f,
+                       20 * 0.01745329238474369f);
   ASSERT_GT(turn(0, 0) + turn(1, 1) + turn(2, 2), 0.0f);
   EXPECT_GT(AngToQuat(CVector3(-30, 40, 20)).w, 0.0f);
   EXPECT_EQ(AngToQuat(CVector3(-30, 40, 20)), turn.GetQuat());
@@ -85,8 +87,8 @@ TEST(CQuat, AngToQuatComposesYXZInDegrees) {
   EXPECT_TRUE(Near(q.GetAnglesYXZ(), CVector3(10, 20, 30), 1e-4));
   // Y acts last, Z first: the same rotation as the matrix product of the three turns.
   const float d = 0.01745329238474369f;
-  const CMatrix4 product =
-      MatrixMult(MatrixMult(MyRotateYMatrix(20 * d), MyRotateXMatrix(10 * d)), MyRotateZMatrix(30 * d));
+  const CMatrix4 product = MatrixMult(MatrixMult(MyRotateYMatrix(20 * d), MyRotateXMatrix(10 * d)),
+                                      MyRotateZMatrix(30 * d));
   EXPECT_TRUE(Near(q.GetMatrix(), product, 1e-6));
 
   const CQuat zxy = CQuat(0.2f, 0.1f, -0.3f, 0.927362f);

@@ -85,10 +85,10 @@ TEST(CVector3, NormalizeKeepsVectorsShorterThanTheThreshold) {
     bool scaled; // whether the result should have length 1
   } cases[] = {
       {CVector3(0, 0, 0), false},
-      {CVector3(0.5e-6f, 0, 0), false},       // half the threshold
-      {CVector3(0, 0, 1e-6f), false},         // 1e-6f is just below 1e-6 in double precision
+      {CVector3(0.5e-6f, 0, 0), false}, // half the threshold
+      {CVector3(0, 0, 1e-6f), false},   // 1e-6f is just below 1e-6 in double precision
       {CVector3(0, -std::nextafter(1e-6f, 1.0f), 0), true}, // the next float is above it
-      {CVector3(2e-6f, 0, 0), true},          // twice the threshold
+      {CVector3(2e-6f, 0, 0), true},                        // twice the threshold
       {CVector3(0, 3, 4), true},
       {CVector3(-1e18f, 1e18f, 0), true},
   };

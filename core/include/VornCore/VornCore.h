@@ -8,10 +8,15 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
+// Containers and text
+#include <VornCore/array.h>
+#include <VornCore/int_arrays.h>
+#include <VornCore/string.h>
 
 // Math and geometry
 #include <VornCore/geometry.h>
 #include <VornCore/keys.h>
+#include <VornCore/math_arrays.h>
 #include <VornCore/matrix.h>
 #include <VornCore/prs.h>
 #include <VornCore/quaternion.h>

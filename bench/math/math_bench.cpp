@@ -196,7 +196,9 @@ struct Boxes {
   std::vector<glm::mat4> glmPlacements;
   std::vector<glm::vec3> glmLow, glmHigh;
 
-  Boxes() : placements(kBoxes), low(kBoxes), high(kBoxes), glmPlacements(kBoxes), glmLow(kBoxes), glmHigh(kBoxes) {
+  Boxes()
+      : placements(kBoxes), low(kBoxes), high(kBoxes), glmPlacements(kBoxes), glmLow(kBoxes),
+        glmHigh(kBoxes) {
     frustum.Generate(30, 16.0f / 9.0f, 0.5f, 500);
     std::memcpy(static_cast<void*>(glmFrustum.planes), frustum.planes, sizeof frustum.planes);
     std::mt19937 engine(11);
@@ -251,32 +253,41 @@ void BM_IsVisibleOBB_Glm(benchmark::State& state) {
 BENCHMARK(BM_IsVisibleOBB_Vorn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsVisibleOBB_Glm)->Unit(benchmark::kMillisecond);
 
-// Prints the usual console output, then the Vorn / GLM time ratio of every pair.
+// Prints the usual console output, then the Vorn / GLM ratio of the CPU times of every pair: of
+// the medians when the benchmarks were repeated, of the single runs otherwise. On a busy machine
+// run with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true, so that both
+// sides of a pair see the same disturbances.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians_[name] = run.GetAdjustedCPUTime();
+      else if (run.run_type == Run::RT_Iteration)
+        singles_[name] = run.GetAdjustedCPUTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-22s %12s\n", "Vorn / GLM", "time ratio");
-    for (const auto& [name, time] : times_) {
+    const std::map<std::string, double>& times = medians_.empty() ? singles_ : medians_;
+    std::printf("\nVorn / GLM CPU time (%s)\n", medians_.empty() ? "single runs" : "medians");
+    for (const auto& [name, time] : times) {
       const std::string suffix = "_Vorn";
-      const auto at = name.find(suffix);
-      if (at == std::string::npos) continue;
-      const std::string twin = name.substr(0, at) + "_Glm" + name.substr(at + suffix.size());
-      const auto peer = times_.find(twin);
-      if (peer == times_.end() || peer->second <= 0) continue;
-      std::printf("%-22s %12.2f\n", name.substr(3, at - 3).c_str(), time / peer->second);
+      if (name.size() <= suffix.size() + 3 ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        continue;
+      const std::string stem = name.substr(0, name.size() - suffix.size());
+      const auto peer = times.find(stem + "_Glm");
+      if (peer == times.end() || peer->second <= 0) continue;
+      std::printf("  %-20s %6.2f\n", stem.substr(3).c_str(), time / peer->second);
     }
   }
 
 private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> medians_, singles_;
 };
 
 } // namespace

@@ -93,8 +93,8 @@ private:
 };
 
 static_assert(sizeof(HAND_SIDE) == 4, "HAND_SIDE is a 32-bit enumeration");
-static_assert(std::is_trivially_copyable<CPRS>::value && std::is_standard_layout<CPRS>::value,
-              "CPRS is a plain value");
+static_assert(std::is_trivially_copyable<CPRS>::value, "CPRS is copied as raw bytes");
+static_assert(std::is_standard_layout<CPRS>::value, "CPRS fields lie in declaration order");
 static_assert(offsetof(CPRS, pos) == 0 && offsetof(CPRS, ang) == 12 &&
                   offsetof(CPRS, scale) == 24 && offsetof(CPRS, dirty) == 36 &&
                   offsetof(CPRS, matrix) == 40 && offsetof(CPRS, rotMatrix) == 104 &&

@@ -4,8 +4,10 @@
 #include "storage/storage_identities.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace VornCore {
 namespace {
@@ -13,17 +15,21 @@ namespace {
 using CustomCell = CIOStorage::CustomCell;
 
 // A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
-// fill says whether the bytes are zeroed (they are not when they are about to be copied over).
+// fill says whether the bytes are zeroed (they are not when they are about to be copied over);
+// calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. Heap
+// exhaustion raises the standard allocation failure, as everywhere in the library.
 CustomCell* MakeCell(unsigned int size, bool fill) {
-  unsigned char* buffer = new unsigned char[static_cast<std::size_t>(size) + 1];
-  if (fill) std::memset(buffer, 0, size);
+  std::size_t bytes = static_cast<std::size_t>(size) + 1;
+  void* block = fill ? std::calloc(bytes, 1) : std::malloc(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  unsigned char* buffer = static_cast<unsigned char*>(block);
   buffer[size] = 0;
   return new CustomCell{nullptr, buffer, 0, size, nullptr};
 }
 
 void FreeCell(CustomCell* cell) {
-  delete[] cell->buffer;
-  ::operator delete(cell->sideCopy);
+  std::free(cell->buffer);
+  std::free(cell->sideCopy);
   delete cell;
 }
 

@@ -1,5 +1,4 @@
-// CIOStorage: readers of texts, identifiers and bits, the side copies of unaligned values, and the
-// marker search.
+// CIOStorage: readers of texts, identifiers and bits, and the marker search.
 #include <VornCore/storage.h>
 
 #include "storage/storage_identities.h"
@@ -33,7 +32,8 @@ unsigned char* CIOStorage::GetString() {
 }
 
 const UniqueID& CIOStorage::GetUniqueID() {
-  const unsigned char* record = ReadAccess(24);
+  unsigned char* record;
+  if (!ReadAccess(24, record)) record = nullptr;
   if (identities == nullptr) identities = new IdentityCopies;
   UniqueID& id = identities->byRecord[record];
   if (record != nullptr)
@@ -44,22 +44,10 @@ const UniqueID& CIOStorage::GetUniqueID() {
   return id;
 }
 
-// The side copy mirrors the cell with every offset rounded up to a multiple of 4. The values that
-// go there are 8, 12 or 16 bytes long, so two values that do not overlap in the cell do not
-// overlap in the side copy either; the last one ends at most 3 bytes past the cell's size.
-void* CIOStorage::SideSlot(const unsigned char* p) {
-  CustomCell* cell = currentCell;
-  if (cell->sideCopy == nullptr)
-    cell->sideCopy =
-        static_cast<unsigned char*>(::operator new(static_cast<std::size_t>(cell->maxSize) + 4));
-  std::size_t offset = static_cast<std::size_t>(p - cell->buffer);
-  return cell->sideCopy + ((offset + 3) & ~static_cast<std::size_t>(3));
-}
-
 bool CIOStorage::GetBit() {
   if (bitState == 0) {
-    const unsigned char* p = ReadAccess(1);
-    bitByte = p != nullptr ? *p : 0;
+    unsigned char* p;
+    bitByte = ReadAccess(1, p) ? *p : 0;
     bitState = 128;
   }
   bool bit = (bitByte & bitState) != 0;

@@ -34,10 +34,10 @@
 // packed without alignment, and a reference to a misaligned CVector3 would be undefined, so a
 // value whose bytes lie 4-aligned is returned where it lies in the cell; one at any other offset is
 // copied into an aligned side copy of its cell and returned there (such a copy does not follow a
-// later PopAddressAndStore over its bytes). Non-overlapping values read from one cell never share a
-// side copy, so references to several values read in a row are all valid at once. A UniqueID has
-// a virtual destructor and cannot live in the cell: GetUniqueID returns a UniqueID held by the
-// storage, one per record offset, carrying the record's time and counter.
+// later PopAddressAndStore over its bytes). Values that do not overlap in the cell never share a
+// place in the side copy, so references to several values read in a row are all valid at once. A
+// UniqueID has a virtual destructor and cannot live in the cell: GetUniqueID returns a UniqueID
+// held by the storage, one per record offset, carrying the record's time and counter.
 //
 // Not thread-safe: one storage is used by one thread at a time. The variable-argument StoreASCII
 // formats into one buffer shared by all storages.
@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -127,7 +128,7 @@ template <class T> inline void PutFloats(unsigned char* p, const T& value) {
     for (unsigned i = 0; i < sizeof(T) / 4; ++i) PutLittle(p + 4 * i, FloatBits(f[i]));
   }
 }
-// Makes a T at slot (4-aligned storage for a T) holding the floats stored at p. slot may be p.
+// Makes a T at slot (4-aligned storage for a T, apart from p) holding the floats stored at p.
 template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p) {
   T value;
   if constexpr (kHostIsLittleEndian) {
@@ -138,12 +139,6 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
     std::memcpy(&value, f, sizeof(T));
   }
   return *::new (slot) T(value);
-}
-
-// What a value read past the end of a cell is: all zeros, for the life of the process.
-template <class T> inline const T& Zero() {
-  static const T zero;
-  return zero;
 }
 
 } // namespace storage_detail
@@ -377,36 +372,71 @@ private:
     return *this;
   }
 
-  // The reading step: the address of n bytes at the cursor, or null (cursor to the buffer's end)
-  // when they do not fit.
-  unsigned char* ReadAccess(unsigned int n) {
-    bitState = 0;
+  // The reading step: sets p to the n bytes at the cursor and moves the cursor past them; false
+  // (cursor to the buffer's end) when they do not fit.
+  bool ReadAccess(unsigned int n, unsigned char*& p) {
+    // Cleared only when set: a byte store may alias any field, which would make the compiler
+    // reload the cursor on every read.
+    if (bitState != 0) bitState = 0;
     CustomCell* cell = currentCell;
-    unsigned char* p = cell->buffer + cell->usedSize;
+    p = cell->buffer + cell->usedSize;
     position = p;
     if (n > cell->maxSize - cell->usedSize) {
       cell->usedSize = cell->maxSize;
-      return nullptr;
+      return false;
     }
     cell->usedSize += n;
-    return p;
+    return true;
   }
   template <class U> U ReadUnsigned() {
-    const unsigned char* p = ReadAccess(sizeof(U));
-    return p != nullptr ? storage_detail::GetLittle<U>(p) : U(0);
+    unsigned char* p;
+    return ReadAccess(sizeof(U), p) ? storage_detail::GetLittle<U>(p) : U(0);
   }
   // Cell buffers are allocated with the heap's alignment, so an address is 4-aligned exactly when
   // its offset in the cell is. Only there, and only where the stored bytes are the host's own
-  // float images, can the value be made in place.
+  // float images, is the value returned in place: copying the bytes onto themselves with memmove
+  // implicitly creates the T there (the float types are implicit-lifetime types), so the
+  // reference names a live object, and compilers drop the copy. Nothing here calls out of line,
+  // so a loop of reads keeps the cursor in a register.
   template <class T> const T& ReadFloats() {
-    unsigned char* p = ReadAccess(sizeof(T));
-    if (p == nullptr) return storage_detail::Zero<T>();
+    unsigned char* p;
+    if (!ReadAccess(sizeof(T), p)) {
+      T& zero = zeros.Of(static_cast<T*>(nullptr));
+      zero = T();
+      return zero;
+    }
     if (storage_detail::kHostIsLittleEndian && (reinterpret_cast<std::uintptr_t>(p) & 3u) == 0)
-      return storage_detail::MakeFloats<T>(p, p);
+      return *std::launder(static_cast<const T*>(std::memmove(p, p, sizeof(T))));
     return storage_detail::MakeFloats<T>(SideSlot(p), p);
   }
-  // The aligned place in the current cell's side copy for a value read at p.
-  void* SideSlot(const unsigned char* p);
+  // The aligned place in the current cell's side copy for a value read at p. The side copy
+  // mirrors the cell with every offset rounded up to a multiple of 4; the values that go there
+  // are 8, 12 or 16 bytes long, so values that do not overlap in the cell do not overlap there
+  // either, and the last one ends at most 3 bytes past the cell's size. It comes from malloc,
+  // which the compiler knows leaves the storage's fields alone.
+  void* SideSlot(const unsigned char* p) {
+    CustomCell* cell = currentCell;
+    if (cell->sideCopy == nullptr) {
+      cell->sideCopy = static_cast<unsigned char*>(std::malloc(std::size_t{cell->maxSize} + 4));
+      if (cell->sideCopy == nullptr) throw std::bad_alloc();
+    }
+    std::size_t offset = static_cast<std::size_t>(p - cell->buffer);
+    return cell->sideCopy + ((offset + 3) & ~std::size_t{3});
+  }
+
+  // What the float readers return for a value that does not fit: zeros, for the storage's life.
+  struct ZeroValues {
+    CVector2 vector2;
+    CUV uv;
+    CVector3 vector3;
+    CVector4 vector4;
+    CQuat quat;
+    CVector2& Of(CVector2*) { return vector2; }
+    CUV& Of(CUV*) { return uv; }
+    CVector3& Of(CVector3*) { return vector3; }
+    CVector4& Of(CVector4*) { return vector4; }
+    CQuat& Of(CQuat*) { return quat; }
+  };
 
   CustomCell* currentCell;
   CustomCell* firstCell;
@@ -418,6 +448,7 @@ private:
   uint8_t bitState; // writing: bits pending (0-7); reading: mask of the next bit (128 ... 1)
   uint8_t bitByte;
   IdentityCopies* identities; // the UniqueIDs GetUniqueID returned; made on need
+  ZeroValues zeros;
 };
 
 } // namespace VornCore

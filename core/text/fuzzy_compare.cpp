@@ -44,7 +44,9 @@ Run LongestRun(const unsigned char* t1, const unsigned char* t2, const Ranges& r
     const unsigned char c = t1[i];
     Cell rowMax = 0;
     for (uint32_t k = 0; k < width; ++k) {
-      const Cell length = row2[k] == c ? static_cast<Cell>(prev[k] + 1) : Cell{0};
+      // Branch-free (a mask instead of a choice), so that the row runs in vector lanes.
+      const auto same = static_cast<Cell>(-static_cast<int>(row2[k] == c));
+      const auto length = static_cast<Cell>((prev[k] + 1) & same);
       cur[k + 1] = length;
       rowMax = std::max(rowMax, length);
     }

@@ -1,11 +1,15 @@
-// String: building, editing, comparison and searches. The parsers live in string_parse.cpp and
-// the similarity score in fuzzy_compare.cpp.
+// String: building, editing, searching and cutting. Comparison lives in string_compare.cpp,
+// the parsers in string_parse.cpp and the similarity score in fuzzy_compare.cpp.
 #include <VornCore/string.h>
+
+#include "text/string_block.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace VornCore {
 namespace {
@@ -18,11 +22,19 @@ char g_formatBuffer[kFormatBufferSize];
 char g_floatBuffer[kNumberBufferSize];
 char g_intBuffer[kNumberBufferSize];
 
+// A block for a text of length n: whole granules, zero from the terminator on (see
+// text/string_block.h for why).
+char* NewBlock(std::size_t length) {
+  const std::size_t bytes = detail::BlockBytes(length);
+  char* block = new char[bytes];
+  std::memset(block + length, 0, bytes - length);
+  return block;
+}
+
 // A new block holding n bytes of s and a terminating zero.
 char* CopyBlock(const char* s, std::size_t n) {
-  char* block = new char[n + 1];
+  char* block = NewBlock(n);
   if (n != 0) std::memcpy(block, s, n);
-  block[n] = '\0';
   return block;
 }
 
@@ -34,51 +46,6 @@ const char* FormatFloat(float value) {
 const char* FormatInt(int value) {
   std::snprintf(g_intBuffer, kNumberBufferSize, "%d", value);
   return g_intBuffer;
-}
-
-// Case folding of the ASCII capitals only; every other byte is left alone.
-inline uint32_t FoldByte(uint32_t c) { return c - 'A' < 26u ? c + 32u : c; }
-
-// Eight bytes at a time: the high bit of each byte of the mask is set where the byte is A-Z.
-// Seven-bit adds cannot carry into the next byte, so the lanes stay independent.
-inline uint64_t FoldWord(uint64_t x) {
-  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  const uint64_t low = x & kLow7;
-  const uint64_t atLeastA = low + kOnes * (0x80 - 'A');
-  const uint64_t aboveZ = low + kOnes * (0x80 - 'Z' - 1);
-  const uint64_t upper = (atLeastA ^ aboveZ) & ~x & kHigh;
-  return x | (upper >> 2);
-}
-
-inline uint64_t LoadWord(const unsigned char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// Byte-by-byte case-insensitive comparison of two texts, the terminating zero taking part. The
-// lengths are counted first so that the word-wide loop never reads past either terminator.
-int32_t CompareFolded(const char* a, const char* b) {
-  const std::size_t lengthA = std::strlen(a);
-  const std::size_t lengthB = strnlen(b, lengthA + 1);
-  const std::size_t n = std::min(lengthA, lengthB) + 1; // both blocks hold at least n bytes
-  const auto* pa = reinterpret_cast<const unsigned char*>(a);
-  const auto* pb = reinterpret_cast<const unsigned char*>(b);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const uint64_t wa = LoadWord(pa + i);
-    const uint64_t wb = LoadWord(pb + i);
-    if (wa == wb) continue;
-    if (FoldWord(wa) != FoldWord(wb)) break; // the byte-wise tail finds which byte
-  }
-  for (; i < n; ++i) {
-    const uint32_t ca = FoldByte(pa[i]);
-    const uint32_t cb = FoldByte(pb[i]);
-    if (ca != cb) return static_cast<int32_t>(ca) - static_cast<int32_t>(cb);
-  }
-  return 0;
 }
 
 } // namespace
@@ -97,7 +64,7 @@ String& String::operator=(const char* s) {
 }
 
 String& String::operator=(const String& other) {
-  Set(other);
+  if (this != &other) Set(other);
   return *this;
 }
 
@@ -158,11 +125,10 @@ void String::Reset() { Adopt(nullptr); }
 
 bool String::Resize(uint32_t n) {
   const uint32_t length = GetLength();
-  char* block = new char[std::size_t{n} + 1];
+  char* block = NewBlock(n);
   const uint32_t kept = std::min(n, length);
   if (kept != 0) std::memcpy(block, text, kept);
   std::memset(block + kept, ' ', n - kept);
-  block[n] = '\0';
   Adopt(block);
   return true;
 }
@@ -177,31 +143,6 @@ String& String::SetAt(unsigned char c, uint32_t i) {
   if (i < GetLength()) text[i] = static_cast<char>(c);
   return *this;
 }
-
-// Comparison --------------------------------------------------------------------------------------
-
-int32_t String::Compare(const String& other) const {
-  if (IsEmpty() && other.IsEmpty()) return 0;
-  if (other.text == nullptr) return 1;
-  if (text == nullptr) return -1;
-  return CompareFolded(text, other.text);
-}
-
-int32_t String::Compare(const char* other) const {
-  if (IsEmpty() && other != nullptr && other[0] == '\0') return 0;
-  if (other == nullptr) return 1;
-  if (text == nullptr) return -1;
-  return CompareFolded(text, other);
-}
-
-bool operator==(const String& a, const String& b) { return a.Compare(b) == 0; }
-bool operator==(const String& a, const char* b) { return a.Compare(b) == 0; }
-bool operator!=(const String& a, const String& b) { return a.Compare(b) != 0; }
-bool operator!=(const String& a, const char* b) { return a.Compare(b) != 0; }
-bool operator<(const String& a, const String& b) { return a.Compare(b) < 0; }
-bool operator>(const String& a, const String& b) { return a.Compare(b) > 0; }
-bool operator<=(const String& a, const String& b) { return a.Compare(b) <= 0; }
-bool operator>=(const String& a, const String& b) { return a.Compare(b) >= 0; }
 
 // Editing -----------------------------------------------------------------------------------------
 
@@ -236,11 +177,10 @@ uint32_t String::Replace(char from, char to) {
 
 void String::Append(const char* s, uint32_t n) {
   const uint32_t length = GetLength();
-  char* block = new char[std::size_t{length} + n + 1];
+  char* block = NewBlock(std::size_t{length} + n);
   if (length != 0) std::memcpy(block, text, length);
   // s may be this String's own text: it is read before the old block goes.
   if (n != 0) std::memcpy(block + length, s, n);
-  block[length + n] = '\0';
   Adopt(block);
 }
 
@@ -326,7 +266,7 @@ int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
   // The match itself must lie inside the text, whatever end allows for its start.
   const std::size_t patternLength = std::strlen(pattern.text);
   if (patternLength > length) return -1;
-  last = std::min<int64_t>(last, length - patternLength);
+  last = std::min(last, static_cast<int64_t>(length - patternLength));
   const char first = pattern.text[0];
   const char* p = text + start;
   const char* const stop = text + last; // last candidate, inclusive
@@ -384,8 +324,11 @@ bool String::IsFile() const {
   if (text == nullptr) return false;
   std::FILE* file = std::fopen(text, "rb");
   if (file == nullptr) return false;
+  // Linux opens a directory for reading too; a directory is not a file that can be read.
+  struct stat status {};
+  const bool readable = fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
   std::fclose(file);
-  return true;
+  return readable;
 }
 
 } // namespace VornCore

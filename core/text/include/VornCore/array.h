@@ -81,7 +81,8 @@ public:
   Array(const Array<T>& other);
   virtual ~Array();
 
-  // Grows as needed (the capacity never shrinks) and copies other's live elements.
+  // Grows as needed (the capacity never shrinks) and copies other's live elements; when the
+  // growth cannot be had, nothing is copied.
   Array<T>& operator=(const Array<T>& other);
   // Element-wise equality over this array's size. An empty array equals every array, and an
   // array equals a longer one that begins with the same elements; one that holds fewer elements
@@ -103,8 +104,10 @@ public:
   int GetUsedRam() const;
 
   Array<T>& Add(const T& value) {
-    if (size < capacity) {
-      entries[size++] = value;
+    const int32_t n = size;
+    if (n < capacity) {
+      entries[n] = value;
+      size = n + 1;
       return *this;
     }
     return AddGrowing(value);
@@ -129,7 +132,8 @@ public:
   Array<T>& Clear();
   // Releases the block: capacity 0, size 0, no block.
   Array<T>& Empty();
-  // Size n (n >= 0), growing first as needed; new live slots keep whatever they held.
+  // Size n, growing first as needed; new live slots keep whatever they held. A negative n, or a
+  // size whose growth cannot be had, leaves the size as it was.
   Array<T>& ForceNewSize(int n);
   // Sorts the live elements, not stably. compare returns a negative number when its first
   // argument belongs before the second, 0 when they rank alike, a positive number otherwise.
@@ -203,7 +207,7 @@ template <typename T> bool Array<T>::InBlock(const T* p) const {
 template <typename T> Array<T>& Array<T>::AddGrowing(const T& value) {
   if (InBlock(&value)) {
     // value is one of our own slots: copy it before growth releases the block.
-    const T kept(value);
+    const T kept(value); // NOLINT(performance-unnecessary-copy-initialization)
     if (Resize()) entries[size++] = kept;
     return *this;
   }
@@ -220,7 +224,7 @@ template <typename T> Array<T>& Array<T>::InsertWithOrder(const T& value, int in
   if (index < 0 || index > size) return *this;
   if (InBlock(&value)) {
     // The shift (or growth) below would change or release the slot value lies in.
-    const T kept(value);
+    const T kept(value); // NOLINT(performance-unnecessary-copy-initialization)
     return InsertWithOrder(kept, index);
   }
   if (size == capacity && !Resize()) return *this;

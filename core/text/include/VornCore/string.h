@@ -2,8 +2,9 @@
 //
 // Conventions, and how it differs from std::string:
 // - One pointer wide. The length is not stored: it is counted up to the terminating zero whenever
-//   an operation needs it, and every change of length allocates a block of exactly length + 1
-//   bytes (there is no spare capacity). Copies are deep.
+//   an operation needs it, and every change of length allocates a new block for exactly that
+//   length (no spare capacity to grow into). Blocks are rounded up to whole 32-byte granules and
+//   zeroed from the terminator on, so that comparisons can run 32 bytes at a time. Copies are deep.
 // - Three states: no text (null pointer), empty text (a block holding only the zero) and text.
 //   Most operations treat the first two alike; IsValid tells them apart.
 // - The character block always comes from the global heap (new char[]). The String object itself

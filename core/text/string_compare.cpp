@@ -1,0 +1,163 @@
+// String comparison: byte by byte from the start, A-Z folded to a-z, each byte unsigned, the
+// terminating zero taking part; the first difference of folded bytes, or 0.
+//
+// On x86-64 the scan runs a granule (32 bytes) at a time, with AVX2 where the processor has it and
+// SSE2 otherwise; elsewhere it runs byte by byte. The wide steps only find the first byte that
+// decides: the result is always that of the byte-by-byte rule.
+#include <VornCore/string.h>
+
+#include "text/string_block.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace VornCore {
+namespace {
+
+using detail::kGranule;
+
+inline int32_t FoldByte(unsigned char c) {
+  return static_cast<int32_t>(static_cast<unsigned>(c - 'A') < 26u ? c + 32u : c);
+}
+
+// The result at the first position from i on where the folded bytes differ or the first text
+// ends. The caller knows such a position lies within what both texts own.
+inline int32_t CompareFrom(const unsigned char* a, const unsigned char* b, std::size_t i) {
+  for (;; ++i) {
+    const int32_t ca = FoldByte(a[i]);
+    const int32_t cb = FoldByte(b[i]);
+    if (ca != cb || ca == 0) return ca - cb;
+  }
+}
+
+#if defined(__SSE2__)
+
+// x + (128 - 'A') puts A-Z at the bottom of the signed byte range, so one signed compare finds
+// them; bytes 128-255 never land there.
+inline __m128i FoldSse2(__m128i x) {
+  const __m128i shifted = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(128 - 'A')));
+  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)), shifted);
+  return _mm_or_si128(x, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+
+// Bit k set where byte k differs after folding or the first text's byte k is zero.
+inline uint32_t StopSse2(const unsigned char* a, const unsigned char* b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const auto equal =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(FoldSse2(x), FoldSse2(y))));
+  const auto zero =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
+  return (~equal & 0xffffu) | zero;
+}
+
+uint32_t StopGranuleSse2(const unsigned char* a, const unsigned char* b) {
+  return StopSse2(a, b) | (StopSse2(a + 16, b + 16) << 16);
+}
+
+__attribute__((target("avx2"))) inline __m256i FoldAvx2(__m256i x) {
+  const __m256i shifted = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(128 - 'A')));
+  const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
+  return _mm256_or_si256(x, _mm256_and_si256(upper, _mm256_set1_epi8(0x20)));
+}
+
+__attribute__((target("avx2"))) inline uint32_t StopAvx2(const unsigned char* a,
+                                                         const unsigned char* b) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  const auto equal =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(FoldAvx2(x), FoldAvx2(y))));
+  const auto zero =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
+  return ~equal | zero;
+}
+
+// Granule loops, one per instruction set. limit is the number of bytes the second text is known
+// to own (SIZE_MAX for a block); the first text is a block. The deciding byte is found a granule
+// at a time and the byte-wise rule gives the result from there.
+__attribute__((target("avx2"))) int32_t CompareAvx2(const unsigned char* a, const unsigned char* b,
+                                                    std::size_t limit) {
+  std::size_t i = 0;
+  for (; limit - i >= kGranule; i += kGranule) {
+    const uint32_t stop = StopAvx2(a + i, b + i);
+    if (stop != 0) return CompareFrom(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+  }
+  return CompareFrom(a, b, i);
+}
+
+int32_t CompareSse2(const unsigned char* a, const unsigned char* b, std::size_t limit) {
+  std::size_t i = 0;
+  for (; limit - i >= kGranule; i += kGranule) {
+    const uint32_t stop = StopGranuleSse2(a + i, b + i);
+    if (stop != 0) return CompareFrom(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+  }
+  return CompareFrom(a, b, i);
+}
+
+bool DetectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Decided once when the library loads; a comparison made before that uses SSE2, as good a
+// result, only slower.
+const bool g_hasAvx2 = DetectAvx2();
+
+int32_t CompareWide(const unsigned char* a, const unsigned char* b, std::size_t limit) {
+  return g_hasAvx2 ? CompareAvx2(a, b, limit) : CompareSse2(a, b, limit);
+}
+
+#else
+
+int32_t CompareWide(const unsigned char* a, const unsigned char* b, std::size_t) {
+  return CompareFrom(a, b, 0);
+}
+
+#endif
+
+// Both arguments are String blocks. A granule is read only when neither text ended before it,
+// so both blocks own it.
+int32_t CompareBlocks(const char* block, const char* otherBlock) {
+  const auto* a = reinterpret_cast<const unsigned char*>(block);
+  const auto* b = reinterpret_cast<const unsigned char*>(otherBlock);
+  return CompareWide(a, b, SIZE_MAX);
+}
+
+// Only the block is padded: the other text is read in granules only up to its terminator.
+int32_t CompareBlockWithText(const char* block, const char* text) {
+  const auto* a = reinterpret_cast<const unsigned char*>(block);
+  const auto* b = reinterpret_cast<const unsigned char*>(text);
+  return CompareWide(a, b, std::strlen(text) + 1);
+}
+
+} // namespace
+
+// Two texts go straight to the scan (two empty texts compare equal there too); the rules for a
+// missing text come after.
+int32_t String::Compare(const String& other) const {
+  if (text != nullptr && other.text != nullptr) return CompareBlocks(text, other.text);
+  if (IsEmpty() && other.IsEmpty()) return 0;
+  return other.text == nullptr ? 1 : -1;
+}
+
+// A null pointer is never equal, not even to an empty String.
+int32_t String::Compare(const char* other) const {
+  if (other == nullptr) return 1;
+  if (text != nullptr) return CompareBlockWithText(text, other);
+  return other[0] == '\0' ? 0 : -1;
+}
+
+bool operator==(const String& a, const String& b) { return a.Compare(b) == 0; }
+bool operator==(const String& a, const char* b) { return a.Compare(b) == 0; }
+bool operator!=(const String& a, const String& b) { return a.Compare(b) != 0; }
+bool operator!=(const String& a, const char* b) { return a.Compare(b) != 0; }
+bool operator<(const String& a, const String& b) { return a.Compare(b) < 0; }
+bool operator>(const String& a, const String& b) { return a.Compare(b) > 0; }
+bool operator<=(const String& a, const String& b) { return a.Compare(b) <= 0; }
+bool operator>=(const String& a, const String& b) { return a.Compare(b) >= 0; }
+
+} // namespace VornCore

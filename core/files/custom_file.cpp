@@ -3,6 +3,8 @@
 
 #include "files/read_stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace VornCore {
@@ -11,65 +13,108 @@ namespace {
 constexpr uint32_t kStringBufferSize = 1024;
 char g_stringBuffer[kStringBufferSize];
 
-constexpr int kCarriageReturn = 13;
-constexpr int kLineFeed = 10;
+constexpr uint32_t kReadAheadSize = 65536;
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
 
-// Locks the stream once for a run of character reads instead of once per character.
-class StreamLock {
-public:
-  explicit StreamLock(std::FILE* stream) : m_stream(stream) { flockfile(stream); }
-  ~StreamLock() { funlockfile(m_stream); }
-  StreamLock(const StreamLock&) = delete;
-  StreamLock& operator=(const StreamLock&) = delete;
-
-private:
-  std::FILE* m_stream;
-};
+// Stores length characters of text without their line feeds at line, at most room of them, and
+// returns the position after the last one stored. room goes down by the number stored.
+char* StoreWithoutLineFeeds(char* line, const char* text, size_t length, size_t& room) {
+  const char* const end = text + length;
+  while (text < end && room != 0) {
+    // The line feed of a CR-LF pair opens the next line's text: pass it without a search.
+    if (*text == kLineFeed) {
+      ++text;
+      continue;
+    }
+    const void* feed = std::memchr(text, kLineFeed, static_cast<size_t>(end - text));
+    const char* stop = feed != nullptr ? static_cast<const char*>(feed) : end;
+    const size_t run = std::min(static_cast<size_t>(stop - text), room);
+    std::memcpy(line, text, run);
+    line += run;
+    room -= run;
+    text = stop;
+  }
+  return line;
+}
 
 } // namespace
 
 CCustomFile::CCustomFile(const String& path, const char* mode)
-    : m_path(path), m_stream(nullptr), m_loaded(nullptr), m_reserved(0) {
-  if (path.IsValid()) m_stream = detail::OpenFileStream(path.Get(), mode != nullptr ? mode : "rb");
+    : m_path(path), m_stream(nullptr), m_loaded(nullptr), m_reserved(0), m_readAhead(nullptr),
+      m_next(0), m_end(0) {
+  if (!path.IsValid()) return;
+  m_stream = detail::OpenFileStream(path.Get(), mode != nullptr ? mode : "rb");
+  // The read-ahead buffers the file; a second buffer in the stream would only copy twice.
+  if (m_stream != nullptr) std::setvbuf(m_stream, nullptr, _IONBF, 0);
 }
 
 CCustomFile::~CCustomFile() {
-  if (m_stream != nullptr) std::fclose(m_stream);
+  ReleaseStream();
   delete[] m_loaded;
+}
+
+void CCustomFile::ReleaseStream() {
+  if (m_stream != nullptr) std::fclose(m_stream);
+  m_stream = nullptr;
+  delete[] m_readAhead;
+  m_readAhead = nullptr;
+  m_next = m_end = 0;
+}
+
+bool CCustomFile::Refill() {
+  if (m_readAhead == nullptr) m_readAhead = new unsigned char[kReadAheadSize];
+  m_next = 0;
+  m_end = static_cast<uint32_t>(std::fread(m_readAhead, 1, kReadAheadSize, m_stream));
+  return m_end != 0;
+}
+
+size_t CCustomFile::Take(unsigned char* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    if (m_next == m_end) {
+      // A large remainder goes from the stream to the caller without a stop in between.
+      if (count - done >= kReadAheadSize)
+        return done + std::fread(out + done, 1, count - done, m_stream);
+      if (!Refill()) break;
+    }
+    const size_t run = std::min(count - done, static_cast<size_t>(m_end - m_next));
+    std::memcpy(out + done, m_readAhead + m_next, run);
+    m_next += static_cast<uint32_t>(run);
+    done += run;
+  }
+  return done;
+}
+
+bool CCustomFile::ReadLine(char* line, size_t room) {
+  for (;;) {
+    if (m_next == m_end && !Refill()) {
+      *line = '\0';
+      return false;
+    }
+    const char* text = reinterpret_cast<const char*>(m_readAhead + m_next);
+    const size_t available = m_end - m_next;
+    const void* end = std::memchr(text, kCarriageReturn, available);
+    const size_t length =
+        end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) : available;
+    line = StoreWithoutLineFeeds(line, text, length, room);
+    m_next += static_cast<uint32_t>(length);
+    if (end != nullptr) {
+      ++m_next; // the carriage return
+      *line = '\0';
+      return true;
+    }
+  }
 }
 
 bool CCustomFile::GetLine(char* line) {
   if (m_stream == nullptr || line == nullptr) return false;
-  StreamLock lock(m_stream);
-  for (;;) {
-    const int c = getc_unlocked(m_stream);
-    // Both line ends and EOF lie at or below 13: one test passes every ordinary character.
-    if (c > kCarriageReturn) {
-      *line++ = static_cast<char>(c);
-    } else if (c == kCarriageReturn) {
-      *line = '\0';
-      return true;
-    } else if (c == EOF) {
-      return false;
-    } else if (c != kLineFeed) {
-      *line++ = static_cast<char>(c);
-    }
-  }
+  return ReadLine(line, SIZE_MAX);
 }
 
 bool CCustomFile::GetLine(char* line, uint32_t size) {
   if (m_stream == nullptr || line == nullptr || size == 0) return false;
-  char* const last = line + (size - 1); // room for the zero
-  StreamLock lock(m_stream);
-  for (;;) {
-    const int c = getc_unlocked(m_stream);
-    if (c == kCarriageReturn) {
-      *line = '\0';
-      return true;
-    }
-    if (c == EOF) return false;
-    if (c != kLineFeed && line != last) *line++ = static_cast<char>(c);
-  }
+  return ReadLine(line, size - 1);
 }
 
 unsigned char* CCustomFile::Load(uint32_t& size) {
@@ -83,16 +128,15 @@ unsigned char* CCustomFile::Load(uint32_t& size) {
   delete[] m_loaded;
   m_loaded = nullptr;
   m_loaded = new unsigned char[size];
-  const size_t got = std::fread(m_loaded, 1, size, m_stream);
+  const size_t got = Take(m_loaded, size);
   // A read from a later position, or a file that shrank, fills less than size.
   if (got < size) std::memset(m_loaded + got, 0, size - got);
-  std::fclose(m_stream);
-  m_stream = nullptr;
+  ReleaseStream();
   return m_loaded;
 }
 
 bool CCustomFile::ReadValue(unsigned char* bytes, size_t count) {
-  if (m_stream != nullptr && std::fread(bytes, 1, count, m_stream) == count) return true;
+  if (m_stream != nullptr && Take(bytes, count) == count) return true;
   std::memset(bytes, 0, count);
   return false;
 }
@@ -125,12 +169,23 @@ float CCustomFile::GetFloat() {
 
 char* CCustomFile::GetString() {
   if (m_stream == nullptr) return nullptr;
-  StreamLock lock(m_stream);
   uint32_t length = 0;
-  for (;;) {
-    const int c = getc_unlocked(m_stream);
-    if (c == EOF || c == 0) break;
-    if (length < kStringBufferSize - 1) g_stringBuffer[length++] = static_cast<char>(c);
+  while (m_next != m_end || Refill()) {
+    const unsigned char* text = m_readAhead + m_next;
+    const size_t available = m_end - m_next;
+    const void* zero = std::memchr(text, 0, available);
+    const size_t run = zero != nullptr
+                           ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - text)
+                           : available;
+    // The part beyond 1023 characters is passed over.
+    const size_t kept = std::min(run, static_cast<size_t>(kStringBufferSize - 1 - length));
+    std::memcpy(g_stringBuffer + length, text, kept);
+    length += static_cast<uint32_t>(kept);
+    m_next += static_cast<uint32_t>(run);
+    if (zero != nullptr) {
+      ++m_next;
+      break;
+    }
   }
   g_stringBuffer[length] = '\0';
   return g_stringBuffer;
@@ -138,12 +193,16 @@ char* CCustomFile::GetString() {
 
 bool CCustomFile::GetBuffer(unsigned char* buffer, uint32_t size) {
   if (buffer == nullptr || size == 0 || m_stream == nullptr) return false;
-  std::fread(buffer, 1, size, m_stream);
+  Take(buffer, size);
   return true;
 }
 
 bool CCustomFile::Seek(uint32_t position) {
-  return m_stream != nullptr && std::fseek(m_stream, static_cast<long>(position), SEEK_SET) == 0;
+  if (m_stream == nullptr || std::fseek(m_stream, static_cast<long>(position), SEEK_SET) != 0) {
+    return false;
+  }
+  m_next = m_end = 0; // the read-ahead belonged to the old position
+  return true;
 }
 
 } // namespace VornCore

@@ -36,11 +36,20 @@ uint32_t VornCreateFile(const char* name, uint32_t mode, FILE_CREATEATTRB dispos
     flags |= O_RDONLY;
   }
   switch (disposition) {
-  case FILE_CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-  case FILE_CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-  case FILE_OPEN_EXISTING: break;
-  case FILE_OPEN_ALWAYS: flags |= O_CREAT; break;
-  default: errno = EINVAL; return FILE_HANDLE_INVALID;
+  case FILE_CREATE_NEW:
+    flags |= O_CREAT | O_EXCL;
+    break;
+  case FILE_CREATE_ALWAYS:
+    flags |= O_CREAT | O_TRUNC;
+    break;
+  case FILE_OPEN_EXISTING:
+    break;
+  case FILE_OPEN_ALWAYS:
+    flags |= O_CREAT;
+    break;
+  default:
+    errno = EINVAL;
+    return FILE_HANDLE_INVALID;
   }
 
   int fd = -1;
@@ -71,10 +80,18 @@ uint32_t SeekFilePtr(uint32_t handle, int32_t distance, FILE_SEEK origin) {
   if (!ToDescriptor(handle, fd)) return FILE_POSITION_INVALID;
   int whence;
   switch ((static_cast<uint32_t>(origin) >> 1) & 3u) {
-  case 0: whence = SEEK_SET; break;
-  case 1: whence = SEEK_CUR; break;
-  case 2: whence = SEEK_END; break;
-  default: errno = EINVAL; return FILE_POSITION_INVALID;
+  case 0:
+    whence = SEEK_SET;
+    break;
+  case 1:
+    whence = SEEK_CUR;
+    break;
+  case 2:
+    whence = SEEK_END;
+    break;
+  default:
+    errno = EINVAL;
+    return FILE_POSITION_INVALID;
   }
   const off_t before = lseek(fd, 0, SEEK_CUR);
   if (before < 0) return FILE_POSITION_INVALID;

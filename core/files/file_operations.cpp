@@ -35,14 +35,19 @@ bool ParentIsDirectory(const char* path) {
 // The Windows name of an errno, for the file that caused it.
 const char* ReasonOf(int error, const char* path) {
   switch (error) {
-  case ENOENT: return ParentIsDirectory(path) ? "ERROR_FILE_NOT_FOUND" : "ERROR_PATH_NOT_FOUND";
-  case ENOTDIR: return "ERROR_PATH_NOT_FOUND";
+  case ENOENT:
+    return ParentIsDirectory(path) ? "ERROR_FILE_NOT_FOUND" : "ERROR_PATH_NOT_FOUND";
+  case ENOTDIR:
+    return "ERROR_PATH_NOT_FOUND";
   case EMFILE:
-  case ENFILE: return "ERROR_TOO_MANY_OPEN_FILES";
+  case ENFILE:
+    return "ERROR_TOO_MANY_OPEN_FILES";
   case EACCES:
   case EPERM:
-  case EROFS: return "ERROR_ACCESS_DENIED";
-  default: return "Unknown error";
+  case EROFS:
+    return "ERROR_ACCESS_DENIED";
+  default:
+    return "Unknown error";
   }
 }
 
@@ -113,9 +118,10 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
     return failure;
   }
   // fchmod gives the exact bits: the creation mode was narrowed by the umask, and an existing
-  // target kept its own.
-  int error = fchmod(out, source.st_mode & 0777) == 0 ? 0 : errno;
-  if (error == 0) error = CopyBytes(in, out);
+  // target kept its own. It can fail only on an existing target of another owner, whose bits
+  // are then left as they are rather than failing a copy that can be made.
+  fchmod(out, source.st_mode & 0777);
+  int error = CopyBytes(in, out);
   if (close(out) != 0 && error == 0) error = errno;
   close(in);
   if (error != 0) {

@@ -14,12 +14,15 @@
 // - GetString returns a buffer shared by all objects, overwritten by the next call.
 // - Load hands the whole rest of the file over as one block owned by the object and closes the
 //   stream: later reads find no file.
+// - The file is read ahead in blocks of 64 KiB (taken on the first read): what another writer
+//   changes in a block already read is seen only after a Seek.
 // - The object owns its stream and its block, so it cannot be copied.
 #pragma once
 
 #include <VornCore/export.h>
 #include <VornCore/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -63,13 +66,26 @@ public:
   bool Seek(uint32_t position);
 
 private:
+  // The next line into line, at most room characters and the zero; false when the file ends
+  // before a carriage return.
+  bool ReadLine(char* line, size_t room);
+  // Copies up to count bytes of the file to out; the number copied.
+  size_t Take(unsigned char* out, size_t count);
   // Fills bytes with the next count bytes; false, with bytes zero, when the file holds fewer.
   bool ReadValue(unsigned char* bytes, size_t count);
+  // Reads the next block of the stream into the read-ahead; false at the end of the file.
+  bool Refill();
+  void ReleaseStream();
 
   String m_path;
   std::FILE* m_stream;
   unsigned char* m_loaded;
-  uint32_t m_reserved; // always zero; no operation reads it
+  [[maybe_unused]] uint32_t m_reserved; // always zero; no operation reads it
+  // Read-ahead: the reader takes the file from its own block, so lines are found by one memchr
+  // per block instead of one library call per character. Bytes m_next to m_end are unread.
+  unsigned char* m_readAhead;
+  uint32_t m_next;
+  uint32_t m_end;
 };
 
 } // namespace VornCore

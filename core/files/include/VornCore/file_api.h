@@ -50,12 +50,12 @@ constexpr uint32_t FILE_MODE_SHARE_READ = 4;
 constexpr uint32_t FILE_MODE_SHARE_WRITE = 8;
 
 // Attribute bits of GetFileAttributesA.
-constexpr uint32_t FILE_ATTRB_READONLY = 1;   // the owner may not write
-constexpr uint32_t FILE_ATTRB_HIDDEN = 2;     // the name begins with a dot
-constexpr uint32_t FILE_ATTRB_SYSTEM = 4;     // never set: POSIX has no such mark
+constexpr uint32_t FILE_ATTRB_READONLY = 1; // the owner may not write
+constexpr uint32_t FILE_ATTRB_HIDDEN = 2;   // the name begins with a dot
+constexpr uint32_t FILE_ATTRB_SYSTEM = 4;   // never set: POSIX has no such mark
 constexpr uint32_t FILE_ATTRB_DIRECTORY = 8;
-constexpr uint32_t FILE_ATTRB_ARCHIVE = 16;   // never set: POSIX keeps no backup mark
-constexpr uint32_t FILE_ATTRB_NORMAL = 32;    // a file with none of the other bits
+constexpr uint32_t FILE_ATTRB_ARCHIVE = 16; // never set: POSIX keeps no backup mark
+constexpr uint32_t FILE_ATTRB_NORMAL = 32;  // a file with none of the other bits
 
 constexpr uint32_t FILE_HANDLE_INVALID = 4294967295u;
 constexpr uint32_t FILE_POSITION_INVALID = 4294967295u;
@@ -65,7 +65,8 @@ constexpr uint32_t FILE_ATTRB_INVALID = 4294967295u;
 // the given disposition. A created file gets read and write permission for everyone the umask
 // admits. A directory, a null name and a disposition outside 1 to 4 (errno EINVAL) are refused.
 // The handle is not inherited by programs the process executes. FILE_HANDLE_INVALID on failure.
-VORN_CORE_API uint32_t VornCreateFile(const char* name, uint32_t mode, FILE_CREATEATTRB disposition);
+VORN_CORE_API uint32_t VornCreateFile(const char* name, uint32_t mode,
+                                      FILE_CREATEATTRB disposition);
 // True when the handle was open and is now closed.
 VORN_CORE_API bool CloseFile(uint32_t handle);
 // Moves the position by distance (negative moves back) from origin and returns the new position.
@@ -82,9 +83,9 @@ VORN_CORE_API bool ReadFile(uint32_t handle, void* buffer, uint32_t size, uint32
 
 // Deletes a file; a directory is not deleted (the Unknown error line).
 VORN_CORE_API bool DeleteFileA(const String& name);
-// Copies the contents and the permission bits of from to to. An existing target is replaced only
-// when overwrite is true; a copy onto the source itself fails. A failed copy leaves no partial
-// target behind.
+// Copies the contents and the permission bits of from to to (an existing target of another owner
+// keeps its bits). An existing target is replaced only when overwrite is true; a copy onto the
+// source itself fails. A failed copy leaves no partial target behind.
 VORN_CORE_API bool VornCopyFile(const String& from, const String& to, bool overwrite);
 // Renames from to to, across file systems by copy and delete for a plain file. Fails when to
 // exists: nothing is ever replaced.

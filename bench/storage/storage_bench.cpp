@@ -100,8 +100,8 @@ void BM_Storage_GetInt(benchmark::State& state) {
   s.LoadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
   for (auto _ : state) {
     s.Reset(0);
-    int sum = 0;
-    for (int i = 0; i < kInts; ++i) sum += s.GetInt();
+    unsigned sum = 0; // wraps, as signed sums may not
+    for (int i = 0; i < kInts; ++i) sum += static_cast<unsigned>(s.GetInt());
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kInts);
@@ -112,11 +112,11 @@ void BM_ByteVector_MemcpyInt(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = GetImages().ints;
   for (auto _ : state) {
     const uint8_t* p = bytes.data();
-    int sum = 0;
+    unsigned sum = 0;
     for (int i = 0; i < kInts; ++i, p += 4) {
       int v;
       std::memcpy(&v, p, 4);
-      sum += v;
+      sum += static_cast<unsigned>(v);
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -4,6 +4,7 @@
 #include "support/process.h"
 
 #include <VornCore/storage.h>
+#include <VornCore/unique_id.h>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,19 @@ TEST(CIOStorage, TypedValueNeverSplitsAndLeavesNoGap) {
   ASSERT_EQ(content.size(), 4098u) << "the 2 free bytes of the first cell are not content";
   EXPECT_EQ(Bytes(content.begin(), content.begin() + 4094), head);
   EXPECT_EQ(Bytes(content.begin() + 4094, content.end()), (Bytes{1, 2, 3, 4}));
+}
+
+TEST(CIOStorage, IdentifierRecordGoesWhollyIntoANewCell) {
+  CIOStorage s(44u);
+  Bytes head = Counting(24);
+  s.Store(head.data(), 24);
+  ASSERT_EQ(s.GetCellRemainingSize(), 20u);
+  VornCore::UniqueID id;
+  id.Set(5, 6);
+  s.Store(id);
+  EXPECT_EQ(s.GetCellMaxSize(), 88u);
+  EXPECT_EQ(s.GetCellUsedSize(), 24u);
+  EXPECT_EQ(s.GetSize(), 48u);
 }
 
 TEST(CIOStorage, RawBlocksRunOnIntoTheNextCell) {

@@ -35,8 +35,8 @@ std::vector<SceneObject> MakeScene() {
   for (int i = 0; i < 3; ++i) {
     scene[i].name = names[i];
     scene[i].id.Generate();
-    scene[i].position = CVector3(1.5f * i, -2.0f, 1e6f + i);
-    scene[i].rotation = CQuat(0.0f, 0.70710677f, 0.0f, 0.70710677f * (i + 1));
+    scene[i].position = CVector3(1.5f * static_cast<float>(i), -2.0f, 1e6f + static_cast<float>(i));
+    scene[i].rotation = CQuat(0.0f, 0.70710677f, 0.0f, 0.70710677f * static_cast<float>(i + 1));
   }
   return scene;
 }

@@ -34,10 +34,18 @@
 // packed without alignment, and a reference to a misaligned CVector3 would be undefined, so a
 // value whose bytes lie 4-aligned is returned where it lies in the cell; one at any other offset is
 // copied into an aligned side copy of its cell and returned there (such a copy does not follow a
-// later PopAddressAndStore over its bytes). Values that do not overlap in the cell never share a
-// place in the side copy, so references to several values read in a row are all valid at once. A
-// UniqueID has a virtual destructor and cannot live in the cell: GetUniqueID returns a UniqueID
-// held by the storage, one per record offset, carrying the record's time and counter.
+// later PopAddressAndStore over its bytes; on a big-endian host every float value goes there, since
+// the stored bytes are not the host's own images). Values that do not overlap in the cell never
+// share a place in the side copy, so references to several values read in a row are all valid at
+// once. A UniqueID has a virtual destructor and cannot live in the cell: GetUniqueID returns a
+// UniqueID held by the storage, one per record offset, carrying the record's time and counter.
+//
+// Back-patching: PushAddress remembers where the most recent value starts, and PopAddressAndStore
+// writes over it later, innermost first. A patch never runs past the end of the cell it lands in.
+//
+// Discarding the content also drops bits still pending from StoreBit and a byte half read by
+// GetBit. Cells come from the C heap; its exhaustion throws std::bad_alloc, as everywhere in the
+// library.
 //
 // Not thread-safe: one storage is used by one thread at a time. The variable-argument StoreASCII
 // formats into one buffer shared by all storages.
@@ -125,7 +133,7 @@ template <class T> inline void PutFloats(unsigned char* p, const T& value) {
   } else {
     float f[sizeof(T) / 4];
     std::memcpy(f, &value, sizeof(T));
-    for (unsigned i = 0; i < sizeof(T) / 4; ++i) PutLittle(p + 4 * i, FloatBits(f[i]));
+    for (std::size_t i = 0; i < sizeof(T) / 4; ++i) PutLittle(p + 4 * i, FloatBits(f[i]));
   }
 }
 // Makes a T at slot (4-aligned storage for a T, apart from p) holding the floats stored at p.
@@ -135,7 +143,8 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
     std::memcpy(&value, p, sizeof(T));
   } else {
     float f[sizeof(T) / 4];
-    for (unsigned i = 0; i < sizeof(T) / 4; ++i) f[i] = BitsFloat(GetLittle<uint32_t>(p + 4 * i));
+    for (std::size_t i = 0; i < sizeof(T) / 4; ++i)
+      f[i] = BitsFloat(GetLittle<uint32_t>(p + 4 * i));
     std::memcpy(&value, f, sizeof(T));
   }
   return *::new (slot) T(value);

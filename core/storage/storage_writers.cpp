@@ -22,6 +22,27 @@ constexpr int kDoubleTextSize = 512;
 
 constexpr uint16_t kMaxAddresses = 32768; // the most a 16-bit count reaches by doubling
 
+// The decimal digits of magnitude, written backwards so that they end at end; returns the first.
+// The integer text forms are built here rather than by snprintf, whose format parsing costs more
+// than the digits; the text is the same as "%u" (and, behind a minus sign, "%d") gives.
+char* Digits(char* end, unsigned long long magnitude) {
+  do {
+    *--end = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return end;
+}
+
+// The "%d" text of value at the end of text[]; returns its first character.
+template <std::size_t N> char* SignedText(char (&text)[N], long long value) {
+  // The magnitude of the most negative value is formed in unsigned arithmetic, where it exists.
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  char* first = Digits(text + N, magnitude);
+  if (value < 0) *--first = '-';
+  return first;
+}
+
 } // namespace
 
 CIOStorage& CIOStorage::Store(const char* text) {
@@ -93,14 +114,12 @@ CIOStorage& CIOStorage::StoreASCII(signed char value) {
 }
 CIOStorage& CIOStorage::StoreASCII(short value) { return StoreASCII(static_cast<int>(value)); }
 
-CIOStorage& CIOStorage::StoreASCII(int value) {
-  char text[kNumberTextSize];
-  return StoreNumberText(text, std::snprintf(text, sizeof text, "%d", value));
-}
+CIOStorage& CIOStorage::StoreASCII(int value) { return StoreASCII(static_cast<long>(value)); }
 
 CIOStorage& CIOStorage::StoreASCII(long value) {
   char text[kNumberTextSize];
-  return StoreNumberText(text, std::snprintf(text, sizeof text, "%ld", value));
+  char* first = SignedText(text, value);
+  return StoreNumberText(first, static_cast<int>(text + sizeof text - first));
 }
 
 CIOStorage& CIOStorage::StoreASCII(unsigned char value) {
@@ -111,13 +130,13 @@ CIOStorage& CIOStorage::StoreASCII(unsigned short value) {
 }
 
 CIOStorage& CIOStorage::StoreASCII(unsigned int value) {
-  char text[kNumberTextSize];
-  return StoreNumberText(text, std::snprintf(text, sizeof text, "%u", value));
+  return StoreASCII(static_cast<unsigned long>(value));
 }
 
 CIOStorage& CIOStorage::StoreASCII(unsigned long value) {
   char text[kNumberTextSize];
-  return StoreNumberText(text, std::snprintf(text, sizeof text, "%lu", value));
+  char* first = Digits(text + sizeof text, value);
+  return StoreNumberText(first, static_cast<int>(text + sizeof text - first));
 }
 
 CIOStorage& CIOStorage::StoreASCII(float value) {

@@ -162,6 +162,30 @@ TEST(CIOStorage, NumberTextsMatchTheCLibrary) {
     s.StoreASCII(v);
     EXPECT_EQ(Content(s), printed("%u", v)) << v;
   }
+  for (long v : {LONG_MIN, -1L, 0L, LONG_MAX}) {
+    CIOStorage s;
+    s.StoreASCII(v);
+    EXPECT_EQ(Content(s), printed("%ld", v)) << v;
+  }
+  CIOStorage ulongMax;
+  ulongMax.StoreASCII(ULONG_MAX);
+  EXPECT_EQ(Content(ulongMax), printed("%lu", ULONG_MAX));
+  // A seeded sweep over every magnitude, each written beside its snprintf text.
+  std::mt19937_64 random(2024);
+  CIOStorage sweep;
+  Bytes expected;
+  for (int i = 0; i < 5000; ++i) {
+    uint64_t bits = random() >> (random() % 64);
+    int asInt = static_cast<int>(static_cast<uint32_t>(bits));
+    unsigned asUnsigned = static_cast<unsigned>(bits);
+    long asLong = static_cast<long>((i & 1) ? 0 - bits : bits);
+    short asShort = static_cast<short>(bits);
+    sweep.StoreASCII(asInt).StoreASCII(asUnsigned).StoreASCII(asLong).StoreASCII(asShort);
+    for (const Bytes& part : {printed("%d", asInt), printed("%u", asUnsigned),
+                              printed("%ld", asLong), printed("%d", static_cast<int>(asShort))})
+      expected.insert(expected.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(Content(sweep), expected);
   for (double v : {0.0, -0.0, 1e-7, 3.14159265358979, -2.5e10, 1e247, 1e300, DBL_MAX, -DBL_MAX}) {
     CIOStorage s;
     s.StoreASCII(v);

@@ -243,8 +243,8 @@ public:
   CIOStorage& Store(CIOStorage* other);
 
   // Text writers: no separator, line end or terminating zero is added. Numbers are printed as
-  // "%d", "%u" or "%f"; a char as its signed number; each line feed becomes carriage return and
-  // line feed.
+  // "%d", "%u" or "%f" would print them (long values in full, unlike Store(long)); a char as its
+  // signed number; each line feed becomes carriage return and line feed.
   CIOStorage& StoreASCII(bool value);
   CIOStorage& StoreASCII(char value);
   CIOStorage& StoreASCII(signed char value);
@@ -262,7 +262,8 @@ public:
   // printf-style formatting, chosen whenever arguments follow the text (a lone text is stored as
   // it is, '%' included). The text is formatted into one buffer shared by all storages; one of
   // 4096 characters or more raises the box "Fatal error" / "CIOStorage::StoreASCII:: buffer
-  // overflow!!" and is stored cut at 4095 characters. Arguments go through C varargs.
+  // overflow!!" and is stored cut at 4095 characters. Arguments go through C varargs, so texts
+  // are passed as const char*, not as String.
   template <class First, class... Rest>
   CIOStorage& StoreASCII(const char* format, First first, Rest... rest) {
     return StoreFormatted(format, first, rest...);
@@ -311,6 +312,7 @@ public:
   float GetFloat() { return storage_detail::BitsFloat(ReadUnsigned<uint32_t>()); }
   // The zero-terminated text in place; the cursor moves past its zero byte.
   unsigned char* GetString();
+  // The record's time and counter in a UniqueID the storage holds, one per record address.
   const UniqueID& GetUniqueID();
   const CVector2& GetVector2() { return ReadFloats<CVector2>(); }
   const CUV& GetUV() { return ReadFloats<CUV>(); }

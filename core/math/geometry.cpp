@@ -1,10 +1,16 @@
 #include <VornCore/geometry.h>
 
+#include "math/lanes.h"
 #include "math/math_constants.h"
 
 namespace VornCore {
 
 namespace {
+
+using math::AnyPositive;
+using math::Lanes;
+using math::Make;
+using math::Splat;
 
 inline float Dot(const CVector3& a, const CVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -102,38 +108,35 @@ void CFrustum::Generate(float angle, float aspect, float zNear, float zFar) {
 
 bool CFrustum::IsVisiblePoint(const CVector3& p) const {
   for (const CPlane& plane : planes)
-    if (plane.DistanceFromPoint(p) <= 0.0f) return false; // NaN is not <= 0: kept
+    if (Dot(plane.normal, p) + plane.d <= 0.0f) return false; // NaN is not <= 0: kept
   return true;
 }
 
 bool CFrustum::IsVisibleOBB(const CMatrix4& m, const CVector3& a, const CVector3& b) const {
-  // Corner i takes x from b when bit 0 of i is set, y when bit 1 is, z when bit 2 is. Each
-  // coordinate of a transformed corner is M(r,0)*x + M(r,1)*y + M(r,2)*z + M(r,3), summed in that
-  // order; the eighteen products are shared between the corners, which changes no rounding.
+  // Corner i takes x from b when bit 0 of i is set, y when bit 1 is, z when bit 2 is. The corners
+  // are held coordinate by coordinate, corners 0-3 in "low" lanes and 4-7 (z from b) in "high"
+  // ones; coordinate r of a corner is M(r,0) x + M(r,1) y + M(r,2) z + M(r,3), summed in that
+  // order, and the products are shared between the corners, which changes no rounding.
   const float* e = m.m;
-  float px[3][2], py[3][2], pz[3][2];
+  const Lanes xs = Make(a.x, b.x, a.x, b.x), ys = Make(a.y, a.y, b.y, b.y);
+  Lanes low[3], high[3];
   for (int r = 0; r < 3; ++r) {
-    px[r][0] = e[r] * a.x, px[r][1] = e[r] * b.x;
-    py[r][0] = e[r + 4] * a.y, py[r][1] = e[r + 4] * b.y;
-    pz[r][0] = e[r + 8] * a.z, pz[r][1] = e[r + 8] * b.z;
+    const Lanes xy = Splat(e[r]) * xs + Splat(e[r + 4]) * ys;
+    low[r] = xy + Splat(e[r + 8] * a.z) + Splat(e[r + 12]);
+    high[r] = xy + Splat(e[r + 8] * b.z) + Splat(e[r + 12]);
   }
-  CVector3 corners[8];
-  for (int i = 0; i < 8; ++i) {
-    const int ix = i & 1, iy = (i >> 1) & 1, iz = (i >> 2) & 1;
-    corners[i].x = px[0][ix] + py[0][iy] + pz[0][iz] + e[12];
-    corners[i].y = px[1][ix] + py[1][iy] + pz[1][iz] + e[13];
-    corners[i].z = px[2][ix] + py[2][iy] + pz[2][iz] + e[14];
-  }
+  // A plane is passed when one corner lies strictly inside it; the box is culled when all eight
+  // corners lie outside or on one plane. The six planes are tested without early exits: whether a
+  // box is culled, and by which plane, is unpredictable for the processor, and the mispredicted
+  // branches would cost more than the rest of the arithmetic. The answer is the same.
+  bool visible = true;
   for (const CPlane& plane : planes) {
-    bool inside = false;
-    for (const CVector3& corner : corners)
-      if (plane.DistanceFromPoint(corner) > 0.0f) {
-        inside = true;
-        break;
-      }
-    if (!inside) return false; // the whole box lies outside this plane
+    const Lanes nx = Splat(plane.normal.x), ny = Splat(plane.normal.y), nz = Splat(plane.normal.z);
+    const Lanes d = Splat(plane.d);
+    visible &= AnyPositive(nx * low[0] + ny * low[1] + nz * low[2] + d,
+                           nx * high[0] + ny * high[1] + nz * high[2] + d);
   }
-  return true;
+  return visible;
 }
 
 } // namespace VornCore

@@ -1,5 +1,6 @@
 #include <VornCore/matrix.h>
 
+#include "math/lanes.h"
 #include "math/math_constants.h"
 
 #include <cmath>
@@ -8,16 +9,29 @@ namespace VornCore {
 
 namespace {
 
+using math::Lane;
+using math::Lanes;
+using math::Load;
+using math::Make;
+using math::Shuffle;
+using math::Splat;
+using math::Store;
+
 // Element (r, c) of a column-major block.
 inline float At(const float* e, int r, int c) { return e[r + 4 * c]; }
 
-// t = a * b without aliasing; every element summed over k = 0..3 in that order.
-inline void Multiply(const float* a, const float* b, float* t) {
+// out = a * b, every element summed over k = 0..3 in that order: column c of the product is
+// a's columns weighted by column c of b. All of it is formed before anything is stored, so out may
+// be a or b.
+inline void Multiply(const float* a, const float* b, float* out) {
+  const Lanes a0 = Load(a), a1 = Load(a + 4), a2 = Load(a + 8), a3 = Load(a + 12);
+  Lanes t[4];
   for (int c = 0; c < 4; ++c) {
-    const float* bc = b + 4 * c;
-    for (int r = 0; r < 4; ++r)
-      t[r + 4 * c] = a[r] * bc[0] + a[r + 4] * bc[1] + a[r + 8] * bc[2] + a[r + 12] * bc[3];
+    const Lanes bc = Load(b + 4 * c);
+    t[c] = a0 * Shuffle<0, 0, 0, 0>(bc) + a1 * Shuffle<1, 1, 1, 1>(bc) +
+           a2 * Shuffle<2, 2, 2, 2>(bc) + a3 * Shuffle<3, 3, 3, 3>(bc);
   }
+  for (int c = 0; c < 4; ++c) Store(out + 4 * c, t[c]);
 }
 
 // Sets the upper-left 3x3 block from rows given row by row; row 3 and column 3 become those of
@@ -67,53 +81,55 @@ float CMatrix4::Determinant() const {
 }
 
 float CMatrix4::Inverse() {
-  const float a00 = m[0], a10 = m[1], a20 = m[2], a30 = m[3];
-  const float a01 = m[4], a11 = m[5], a21 = m[6], a31 = m[7];
-  const float a02 = m[8], a12 = m[9], a22 = m[10], a32 = m[11];
-  const float a03 = m[12], a13 = m[13], a23 = m[14], a33 = m[15];
+  // Rows r0..r3 of the matrix, from its columns.
+  const Lanes col0 = Load(m), col1 = Load(m + 4), col2 = Load(m + 8), col3 = Load(m + 12);
+  const Lanes t0 = Shuffle<0, 4, 1, 5>(col0, col1), t1 = Shuffle<0, 4, 1, 5>(col2, col3);
+  const Lanes t2 = Shuffle<2, 6, 3, 7>(col0, col1), t3 = Shuffle<2, 6, 3, 7>(col2, col3);
+  const Lanes r0 = Shuffle<0, 1, 4, 5>(t0, t1), r1 = Shuffle<2, 3, 6, 7>(t0, t1);
+  const Lanes r2 = Shuffle<0, 1, 4, 5>(t2, t3), r3 = Shuffle<2, 3, 6, 7>(t2, t3);
 
-  // The twelve 2x2 minors of rows 0-1 (s) and rows 2-3 (c), from which every cofactor is built.
-  const float s0 = a00 * a11 - a10 * a01;
-  const float s1 = a00 * a12 - a10 * a02;
-  const float s2 = a00 * a13 - a10 * a03;
-  const float s3 = a01 * a12 - a11 * a02;
-  const float s4 = a01 * a13 - a11 * a03;
-  const float s5 = a02 * a13 - a12 * a03;
-  const float c0 = a20 * a31 - a30 * a21;
-  const float c1 = a20 * a32 - a30 * a22;
-  const float c2 = a20 * a33 - a30 * a23;
-  const float c3 = a21 * a32 - a31 * a22;
-  const float c4 = a21 * a33 - a31 * a23;
-  const float c5 = a22 * a33 - a32 * a23;
+  // The twelve 2x2 minors from which every cofactor is built: sK of rows 0-1 and cK of rows 2-3,
+  // over the column pairs (0,1), (0,2), (0,3), (1,2), (1,3), (2,3) for K = 0..5; for instance
+  // s0 = a00 a11 - a10 a01. Held as (s0, s1, s2, s3), (c0, c1, c2, c3) and (s4, s5, c4, c5).
+  const Lanes s03 = Shuffle<0, 0, 0, 1>(r0) * Shuffle<1, 2, 3, 2>(r1) -
+                    Shuffle<0, 0, 0, 1>(r1) * Shuffle<1, 2, 3, 2>(r0);
+  const Lanes c03 = Shuffle<0, 0, 0, 1>(r2) * Shuffle<1, 2, 3, 2>(r3) -
+                    Shuffle<0, 0, 0, 1>(r3) * Shuffle<1, 2, 3, 2>(r2);
+  const Lanes sc45 = Shuffle<1, 2, 5, 6>(r0, r2) * Shuffle<3, 3, 7, 7>(r1, r3) -
+                     Shuffle<1, 2, 5, 6>(r1, r3) * Shuffle<3, 3, 7, 7>(r0, r2);
 
-  // kRC: the cofactor of element (R, C).
-  const float k00 = a11 * c5 - a12 * c4 + a13 * c3;
-  const float k01 = -a10 * c5 + a12 * c2 - a13 * c1;
-  const float k02 = a10 * c4 - a11 * c2 + a13 * c0;
-  const float k03 = -a10 * c3 + a11 * c1 - a12 * c0;
-  const float k10 = -a01 * c5 + a02 * c4 - a03 * c3;
-  const float k11 = a00 * c5 - a02 * c2 + a03 * c1;
-  const float k12 = -a00 * c4 + a01 * c2 - a03 * c0;
-  const float k13 = a00 * c3 - a01 * c1 + a02 * c0;
-  const float k20 = a31 * s5 - a32 * s4 + a33 * s3;
-  const float k21 = -a30 * s5 + a32 * s2 - a33 * s1;
-  const float k22 = a30 * s4 - a31 * s2 + a33 * s0;
-  const float k23 = -a30 * s3 + a31 * s1 - a32 * s0;
-  const float k30 = -a21 * s5 + a22 * s4 - a23 * s3;
-  const float k31 = a20 * s5 - a22 * s2 + a23 * s1;
-  const float k32 = -a20 * s4 + a21 * s2 - a23 * s0;
-  const float k33 = a20 * s3 - a21 * s1 + a22 * s0;
+  // Row R of cofactors, (cofactor of (R, 0), ..., of (R, 3)): in each lane one sum
+  // x p - y q + z r of three elements of another row and three minors, for instance
+  // cofactor(0, 0) = a11 c5 - a12 c4 + a13 c3; the alternating signs are applied afterwards.
+  const Lanes p = Shuffle<3, 3, 2, 7>(sc45, c03), q = Shuffle<2, 6, 6, 5>(sc45, c03);
+  const Lanes r = Shuffle<3, 1, 0, 0>(c03);
+  const Lanes pS = Shuffle<1, 1, 0, 7>(sc45, s03), qS = Shuffle<0, 6, 6, 5>(sc45, s03);
+  const Lanes rS = Shuffle<3, 1, 0, 0>(s03);
+  const Lanes plus = Make(1.0f, -1.0f, 1.0f, -1.0f), minus = Make(-1.0f, 1.0f, -1.0f, 1.0f);
+  const Lanes k0 =
+      (Shuffle<1, 0, 0, 0>(r1) * p - Shuffle<2, 2, 1, 1>(r1) * q + Shuffle<3, 3, 3, 2>(r1) * r) *
+      plus;
+  const Lanes k1 =
+      (Shuffle<1, 0, 0, 0>(r0) * p - Shuffle<2, 2, 1, 1>(r0) * q + Shuffle<3, 3, 3, 2>(r0) * r) *
+      minus;
+  const Lanes k2 =
+      (Shuffle<1, 0, 0, 0>(r3) * pS - Shuffle<2, 2, 1, 1>(r3) * qS + Shuffle<3, 3, 3, 2>(r3) * rS) *
+      plus;
+  const Lanes k3 =
+      (Shuffle<1, 0, 0, 0>(r2) * pS - Shuffle<2, 2, 1, 1>(r2) * qS + Shuffle<3, 3, 3, 2>(r2) * rS) *
+      minus;
 
-  // Expansion along row 0. Not tested against 0: a singular matrix yields r = inf and elements
-  // that are infinite or NaN, and the caller sees the 0 returned.
-  const float det = a00 * k00 + a01 * k01 + a02 * k02 + a03 * k03;
-  const float r = 1.0f / det;
+  // Expansion along row 0. Not tested against 0: a singular matrix yields 1 / det = inf and
+  // elements that are infinite or NaN, and the caller sees the 0 returned.
+  const Lanes terms = r0 * k0;
+  const float det = Lane(terms, 0) + Lane(terms, 1) + Lane(terms, 2) + Lane(terms, 3);
+  const Lanes scale = Splat(1.0f / det);
 
-  // Element (R, C) of the inverse is the cofactor of (C, R) over the determinant.
-  m[0] = k00 * r, m[4] = k10 * r, m[8] = k20 * r, m[12] = k30 * r;
-  m[1] = k01 * r, m[5] = k11 * r, m[9] = k21 * r, m[13] = k31 * r;
-  m[2] = k02 * r, m[6] = k12 * r, m[10] = k22 * r, m[14] = k32 * r;
-  m[3] = k03 * r, m[7] = k13 * r, m[11] = k23 * r, m[15] = k33 * r;
+  // Column C of the inverse is row C of the cofactors over the determinant.
+  Store(m, k0 * scale);
+  Store(m + 4, k1 * scale);
+  Store(m + 8, k2 * scale);
+  Store(m + 12, k3 * scale);
   return det;
 }
 
@@ -159,7 +175,8 @@ void CMatrix4::RotateYXZMatrix(float x, float y, float z) {
   const float cx = math::RoundedCos(x), sx = math::RoundedSin(x);
   const float cy = math::RoundedCos(y), sy = math::RoundedSin(y);
   const float cz = math::RoundedCos(z), sz = math::RoundedSin(z);
-  SetRotationBlock(m,                                                       // Ry(y) * Rx(x) * Rz(z)
+  // Ry(y) * Rx(x) * Rz(z), written out from the six sines and cosines.
+  SetRotationBlock(m,                                                       //
                    cz * cy + sz * sy * sx, cz * sy * sx - sz * cy, sy * cx, //
                    sz * cx, cz * cx, -sx,                                   //
                    sz * sx * cy - cz * sy, sy * sz + cz * sx * cy, cx * cy);
@@ -169,7 +186,8 @@ void CMatrix4::RotateZXYMatrix(float x, float y, float z) {
   const float cx = math::RoundedCos(x), sx = math::RoundedSin(x);
   const float cy = math::RoundedCos(y), sy = math::RoundedSin(y);
   const float cz = math::RoundedCos(z), sz = math::RoundedSin(z);
-  SetRotationBlock(m, // Rz(z) * Rx(x) * Ry(y)
+  // Rz(z) * Rx(x) * Ry(y), written out from the six sines and cosines.
+  SetRotationBlock(m,                                                        //
                    cz * cy - sz * sx * sy, -sz * cx, sz * sx * cy + cz * sy, //
                    sz * cy + cz * sx * sy, cz * cx, sz * sy - cz * sx * cy,  //
                    -cx * sy, sx, cx * cy);
@@ -327,20 +345,13 @@ CMatrix4 MatrixMult(const CMatrix4& a, const CMatrix4& b) {
   return out;
 }
 
-void MatrixMult(const CMatrix4& a, const CMatrix4& b, CMatrix4& out) {
-  // Through a temporary, so that out may be a or b.
-  float t[16];
-  Multiply(a.m, b.m, t);
-  for (int i = 0; i < 16; ++i) out.m[i] = t[i];
-}
+void MatrixMult(const CMatrix4& a, const CMatrix4& b, CMatrix4& out) { Multiply(a.m, b.m, out.m); }
 
 void VectorMult(const CMatrix4& m, const CVector4& v, CVector4& out) {
-  const float* e = m.m;
-  const float x = v.x, y = v.y, z = v.z, w = v.w;
-  out.x = e[0] * x + e[4] * y + e[8] * z + e[12] * w;
-  out.y = e[1] * x + e[5] * y + e[9] * z + e[13] * w;
-  out.z = e[2] * x + e[6] * y + e[10] * z + e[14] * w;
-  out.w = e[3] * x + e[7] * y + e[11] * z + e[15] * w;
+  // Component i is M(i,0) x + M(i,1) y + M(i,2) z + M(i,3) w, summed in that order.
+  const Lanes sum = Load(m.m) * Splat(v.x) + Load(m.m + 4) * Splat(v.y) +
+                    Load(m.m + 8) * Splat(v.z) + Load(m.m + 12) * Splat(v.w);
+  out = CVector4(Lane(sum, 0), Lane(sum, 1), Lane(sum, 2), Lane(sum, 3));
 }
 
 } // namespace VornCore

@@ -16,6 +16,7 @@
 // Math and geometry
 #include <VornCore/geometry.h>
 #include <VornCore/keys.h>
+#include <VornCore/math_arrays.h>
 #include <VornCore/matrix.h>
 #include <VornCore/prs.h>
 #include <VornCore/quaternion.h>

@@ -34,3 +34,7 @@
 #include <VornCore/profiler.h>
 #include <VornCore/time.h>
 #include <VornCore/unique_id.h>
+
+// Storage and compression
+#include <VornCore/compressor.h>
+#include <VornCore/storage.h>

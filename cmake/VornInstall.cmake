@@ -19,6 +19,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/VornConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/VornConfig.cmake ${PROJECT_BINARY_DIR}/VornConfigVersion.cmake
   DESTINATION ${VORN_CMAKE_DIR})
 
+# The pkg-config files find the prefix from their own place, so an install with --prefix works.
+file(RELATIVE_PATH pc_prefix_from_pcfiledir
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
 foreach(lib IN LISTS vorn_libraries)
   get_target_property(pc_name ${lib} VORN_PKGCONFIG_NAME)
   get_target_property(pc_description ${lib} VORN_PKGCONFIG_DESCRIPTION)

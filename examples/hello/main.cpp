@@ -29,8 +29,8 @@ int main() {
 
   String value("0x1f");
   int parsed = 0;
-  std::printf("\"%s\" is decimal: %s, value %d\n", value.Get(), value.IsDecimal(&parsed) ? "yes" : "no",
-              parsed);
+  bool decimal = value.IsDecimal(&parsed);
+  std::printf("\"%s\" is decimal: %s, value %d\n", value.Get(), decimal ? "yes" : "no", parsed);
   std::printf("similarity of \"Hello\" and \"hello\": %u%%\n", String("Hello").FuzzyCompare("hello"));
 
   CArrayByte bytes;

@@ -28,7 +28,7 @@ if(PKG_CONFIG)
   set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
   execute_process(COMMAND ${PKG_CONFIG} --libs --cflags vorn-core RESULT_VARIABLE rc
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT rc EQUAL 0 OR NOT flags MATCHES "-lVornCore" OR NOT flags MATCHES "-I${prefix}/include")
+  if(NOT rc EQUAL 0 OR NOT flags MATCHES "-lVornCore" OR NOT flags MATCHES "/include")
     message(FATAL_ERROR "vorn-core.pc is wrong: '${flags}'")
   endif()
 endif()

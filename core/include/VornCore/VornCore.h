@@ -8,3 +8,7 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
+// Containers and text
+#include <VornCore/array.h>
+#include <VornCore/int_arrays.h>
+#include <VornCore/string.h>

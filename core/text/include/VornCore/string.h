@@ -1,0 +1,185 @@
+// String: the library's one text type, an owned zero-terminated string of 8-bit characters.
+//
+// Conventions, and how it differs from std::string:
+// - One pointer wide. The length is not stored: it is counted up to the terminating zero whenever
+//   an operation needs it, and every change of length allocates a block of exactly length + 1
+//   bytes (there is no spare capacity). Copies are deep.
+// - Three states: no text (null pointer), empty text (a block holding only the zero) and text.
+//   Most operations treat the first two alike; IsValid tells them apart.
+// - The character block always comes from the global heap (new char[]). The String object itself
+//   derives from CAllocateable, so `new String` and `new String[n]` go through the current
+//   allocator.
+// - Characters are bytes; no code page is assumed. Compare, ==, < ... ignore the case of the ASCII
+//   letters A-Z/a-z only; FuzzyCompare and Find are case-sensitive. Searches take every byte as
+//   unsigned, so characters 128-255 are found like any other.
+// - Positions and lengths are unsigned 32-bit; a found position is a signed 32-bit value, -1 for
+//   none. Nothing throws except the global heap when it is exhausted; failures are results.
+// - SetFormat and the number appends (+= int, += float, = int, = float) use process-wide buffers:
+//   do not call them from two threads at once, even on different Strings.
+#pragma once
+
+#include <VornCore/allocator.h>
+#include <VornCore/export.h>
+#include <VornCore/log.h>
+
+#include <cstdint>
+
+namespace VornCore {
+
+class VORN_CORE_API String : public CAllocateable {
+public:
+  String() noexcept : text(nullptr) {}
+  String(const char* s); // a null s gives no text
+  String(const String& other);
+  // Takes the other's block; the other is left without text.
+  String(String&& other) noexcept : text(other.text) { other.text = nullptr; }
+  ~String();
+
+  String& operator=(const char* s);
+  String& operator=(const String& other);
+  String& operator=(String&& other) noexcept;
+  // The text becomes the number alone, formatted as by operator+=.
+  String& operator=(int value);
+  String& operator=(float value);
+
+  // Copies of s (a null s gives no text); the copy is taken before the old text goes, so s may
+  // point into this String's own text. True unless the block cannot be had.
+  bool Set(const char* s);
+  bool Set(const String& other);
+  // Exactly n bytes from s (zero bytes included) plus a terminating zero; a null s gives no text.
+  // A negative n is refused: false, text unchanged.
+  bool Set(const char* s, int n);
+  // printf into a process-wide 16384-character buffer, then Set from it. A longer result is cut
+  // at 16383 characters. A null format, or a format the C library rejects, returns false and
+  // leaves the text unchanged.
+  bool SetFormat(const char* format, ...) VORN_PRINTF_FORMAT(2, 3);
+
+  // Releases the block: no text afterwards.
+  void Reset();
+  // Exactly n characters: the first n of the old text, padded with blanks. Always true.
+  bool Resize(uint32_t n);
+
+  uint32_t GetLength() const;
+  uint32_t Length() const { return GetLength(); }
+
+  // The text pointer itself, null for no text; valid until the next change of the String.
+  char* Get() { return text; }
+  const char* Get() const { return text; }
+  char* GetBuffer() { return text; }
+  const char* GetBuffer() const { return text; }
+  operator const char*() const { return text; }
+  operator char*() { return text; }
+
+  // No bounds test: the caller keeps the index within the text.
+  char& operator[](int i) { return text[i]; }
+  char& operator[](uint32_t i) { return text[i]; }
+  const char& operator[](int i) const { return text[i]; }
+  const char& operator[](uint32_t i) const { return text[i]; }
+
+  // The character at i, or 0 for no text or i not below the length.
+  char GetAt(uint32_t i) const;
+  // Writes c at i when i is below the length (a 0 shortens the text there).
+  String& SetAt(unsigned char c, uint32_t i);
+
+  bool IsValid() const { return text != nullptr; }
+  bool IsEmpty() const { return text == nullptr || text[0] == '\0'; }
+
+  // Negative, zero or positive, ignoring ASCII case. Two empty texts (either state) are equal;
+  // against a missing other (String without text, or a null pointer) the result is 1. A null
+  // pointer is never equal, not even to an empty String.
+  int32_t Compare(const String& other) const;
+  int32_t Compare(const char* other) const;
+  // Ratcliff/Obershelp similarity in percent (0-100), case-sensitive; two empty texts give 100.
+  uint32_t FuzzyCompare(const String& other) const;
+
+  // Parsers; an out-pointer may be null, then only the test is made. No text fails every test.
+  // Decimal: the empty text (0), "0x" followed by 0-9/a-f, or any mix of 0-9 and '-'.
+  bool IsDecimal(int* out) const;
+  // IsDecimal and the value fits 16 (8) bits signed or unsigned; stores the low bits.
+  bool IsWord(short* out) const;
+  bool IsByte(signed char* out) const;
+  // Float: any mix of 0-9, '.' and '-', optionally ending in one 'f'; the empty text included.
+  bool IsFloat(float* out) const;
+  // "true" or "false" in any letter case.
+  bool IsBool(bool* out) const;
+  // Whether a file of this name can be opened for reading in binary mode.
+  bool IsFile() const;
+
+  // Values without validation (see the parsers for the accepted forms). 32-bit arithmetic that
+  // wraps; any other character counts by its code (unsigned) minus 48.
+  int ToDecimal() const;
+  // 32-bit float arithmetic, every step rounded: digits accumulate, then times 0.1 per decimal.
+  float ToFloat() const;
+  // The parsed value, or 0 when the text is not in the accepted form.
+  operator int() const;
+  operator float() const;
+
+  // One value scanned with "%f" ("%d") from position offset; out is untouched unless one value
+  // was read. No text, or an offset past the end, returns false.
+  bool Extract(float& out, uint32_t offset) const;
+  bool Extract(int& out, uint32_t offset) const;
+  bool Extract(unsigned& out, uint32_t offset) const;
+
+  // Number of printf arguments the text asks for as a format: every '%' not part of "%%".
+  uint32_t CountNbArgs() const;
+
+  // Editing in place.
+  String& ToUpper();
+  String& ToLower();
+  // Replaces every from by to over the whole text as it was at the call; the number replaced.
+  uint32_t Replace(char from, char to);
+
+  // Appends. After any append the String has a block, even when the result is empty.
+  String& operator+=(const String& other);
+  String& operator+=(char c);      // appending 0 leaves the text as it was
+  String& operator+=(float value); // "%.4f"
+  String& operator+=(int value);   // "%d"
+  // Appends a carriage return and a line feed.
+  String& NewLine();
+
+  // Searches; they change nothing. Candidates run from start to end inclusive; an end of -1 (or
+  // beyond the text) means the last position, an end below start finds nothing. For a pattern
+  // only the start of the match is bounded by end. A zero byte and an empty pattern are never
+  // found.
+  int32_t Find(unsigned char c, uint32_t start = 0, int32_t end = -1) const;
+  int32_t Find(const String& pattern, uint32_t start = 0, int32_t end = -1) const;
+  int32_t ReverseFind(unsigned char c) const;
+
+  // Cutting: new Strings that always have a block. A count of 0xFFFFFFFF (or more than is left)
+  // takes the rest; a start at or past the end gives the empty text. Right of more than the
+  // length gives the empty text.
+  String Mid(uint32_t start, uint32_t count) const;
+  String Left(uint32_t count) const;
+  String Right(uint32_t count) const;
+
+  // Position of the line feed ending the line that holds from, or -1.
+  int32_t GetEndOfLine(int32_t from) const;
+  // One past that line feed: the start of the next line, or -1.
+  int32_t NextLine(int32_t from) const;
+
+private:
+  // Takes ownership of a new[] block (or null), releasing the old one.
+  void Adopt(char* block);
+  // Replaces the text by the concatenation of this text and n bytes of s.
+  void Append(const char* s, uint32_t n);
+
+  char* text;
+};
+
+VORN_CORE_API bool operator==(const String& a, const String& b);
+VORN_CORE_API bool operator==(const String& a, const char* b);
+VORN_CORE_API bool operator!=(const String& a, const String& b);
+VORN_CORE_API bool operator!=(const String& a, const char* b);
+VORN_CORE_API bool operator<(const String& a, const String& b);
+VORN_CORE_API bool operator>(const String& a, const String& b);
+VORN_CORE_API bool operator<=(const String& a, const String& b);
+VORN_CORE_API bool operator>=(const String& a, const String& b);
+
+// A copy of the left side with the right side appended; a null pointer counts as no text.
+VORN_CORE_API String operator+(const String& a, const String& b);
+VORN_CORE_API String operator+(const String& a, const char* b);
+VORN_CORE_API String operator+(const char* a, const String& b);
+VORN_CORE_API String operator+(const String& a, char* b);
+VORN_CORE_API String operator+(char* a, const String& b);
+
+} // namespace VornCore

@@ -1,0 +1,215 @@
+#include <VornCore/int_arrays.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace VornCore {
+namespace {
+
+// One growth step of a raw block: 2 slots from none, else twice as many, the live elements
+// copied as bytes. Past 2^30 slots the signed capacity cannot double: false, nothing changed.
+template <typename E> bool GrowBlock(E*& entries, int32_t& capacity, int32_t size) {
+  if (capacity > INT32_MAX / 2) return false;
+  const int32_t grown = capacity == 0 ? 2 : capacity * 2;
+  E* block = new E[static_cast<std::size_t>(grown)];
+  if (size != 0) std::memcpy(block, entries, static_cast<std::size_t>(size) * sizeof(E));
+  delete[] entries;
+  entries = block;
+  capacity = grown;
+  return true;
+}
+
+template <typename E> bool GrowTo(E*& entries, int32_t& capacity, int32_t size, int32_t n) {
+  while (n > capacity) {
+    if (!GrowBlock(entries, capacity, size)) return false;
+  }
+  return true;
+}
+
+int UsedRam(int32_t capacity, std::size_t elementSize, std::size_t objectSize) {
+  const uint64_t used = uint64_t{static_cast<uint32_t>(capacity)} * elementSize + objectSize;
+  return used > INT32_MAX ? INT32_MAX : static_cast<int>(used);
+}
+
+// qsort passes no context: the comparison waits here for the length of one Sort.
+thread_local int (*g_sortCompare)(unsigned int, unsigned int) = nullptr;
+
+int CompareValues(const void* a, const void* b) {
+  return g_sortCompare(*static_cast<const unsigned int*>(a), *static_cast<const unsigned int*>(b));
+}
+
+} // namespace
+
+// CArrayInt ---------------------------------------------------------------------------------------
+
+CArrayInt::CArrayInt(const CArrayInt& other) : CArrayInt() { *this = other; }
+
+CArrayInt::~CArrayInt() { delete[] entries; }
+
+CArrayInt& CArrayInt::operator=(const CArrayInt& other) {
+  if (this == &other) return *this;
+  if (!GrowTo(entries, capacity, size, other.size)) return *this;
+  size = other.size;
+  if (size != 0)
+    std::memcpy(entries, other.entries, static_cast<std::size_t>(size) * sizeof *entries);
+  return *this;
+}
+
+int CArrayInt::GetUsedRam() const { return UsedRam(capacity, sizeof *entries, sizeof *this); }
+
+bool CArrayInt::Resize() { return GrowBlock(entries, capacity, size); }
+
+void CArrayInt::ForceNewSize(int n) {
+  if (n < 0 || !GrowTo(entries, capacity, size, n)) return;
+  size = n;
+}
+
+void CArrayInt::AddGrowing(unsigned int value) {
+  if (Resize()) entries[size++] = value;
+}
+
+void CArrayInt::AddUnique(unsigned int value) {
+  if (Find(value) < 0) Add(value);
+}
+
+void CArrayInt::InsertWithOrder(unsigned int value, int index) {
+  if (index < 0 || index > size) return;
+  if (size == capacity && !Resize()) return;
+  for (int32_t j = size; j > index; --j) entries[j] = entries[j - 1];
+  entries[index] = value;
+  ++size;
+}
+
+bool CArrayInt::Delete(unsigned int value) {
+  const int found = Find(value);
+  if (found < 0) return false;
+  --size;
+  if (found != size) entries[found] = entries[size];
+  return true;
+}
+
+bool CArrayInt::DeleteWithOrder(unsigned int value) {
+  const int found = Find(value);
+  if (found < 0) return false;
+  DeleteIndexWithOrder(found);
+  return true;
+}
+
+void CArrayInt::DeleteIndex(int index) {
+  if (index < 0 || index >= size) return;
+  --size;
+  if (index != size) entries[index] = entries[size];
+}
+
+void CArrayInt::DeleteIndexWithOrder(int index) {
+  if (index < 0 || index >= size) return;
+  for (int32_t j = index; j < size - 1; ++j) entries[j] = entries[j + 1];
+  --size;
+}
+
+void CArrayInt::DeleteLastEntry() {
+  if (size != 0) --size;
+}
+
+int CArrayInt::Find(unsigned int value) const {
+  for (int32_t i = 0; i < size; ++i) {
+    if (entries[i] == value) return i;
+  }
+  return -1;
+}
+
+bool CArrayInt::Contains(unsigned int value, int* index) const {
+  const int found = Find(value);
+  if (found < 0) return false;
+  if (index != nullptr) *index = found;
+  return true;
+}
+
+void CArrayInt::Sort(int (*compare)(unsigned int, unsigned int)) {
+  if (compare == nullptr || size < 2) return;
+  // Saved and restored, so that a comparison may itself sort another array.
+  const auto saved = g_sortCompare;
+  g_sortCompare = compare;
+  std::qsort(entries, static_cast<std::size_t>(size), sizeof *entries, &CompareValues);
+  g_sortCompare = saved;
+}
+
+void CArrayInt::Empty() {
+  delete[] entries;
+  entries = nullptr;
+  capacity = 0;
+  size = 0;
+}
+
+// CArrayByte --------------------------------------------------------------------------------------
+
+CArrayByte::CArrayByte(const CArrayByte& other) : CArrayByte() { *this = other; }
+
+CArrayByte::~CArrayByte() { delete[] entries; }
+
+CArrayByte& CArrayByte::operator=(const CArrayByte& other) {
+  if (this == &other) return *this;
+  if (!GrowTo(entries, capacity, size, other.size)) return *this;
+  size = other.size;
+  if (size != 0) std::memcpy(entries, other.entries, static_cast<std::size_t>(size));
+  return *this;
+}
+
+int CArrayByte::GetUsedRam() const { return UsedRam(capacity, 1, sizeof *this); }
+
+bool CArrayByte::Resize() { return GrowBlock(entries, capacity, size); }
+
+void CArrayByte::ForceNewSize(int n) {
+  if (n < 0 || !GrowTo(entries, capacity, size, n)) return;
+  size = n;
+}
+
+void CArrayByte::AddGrowing(char byte) {
+  if (Resize()) entries[size++] = byte;
+}
+
+void CArrayByte::Add(const char* bytes, int count) {
+  // A negative count, or one that would carry the size past 2^31 - 1, adds nothing.
+  if (count <= 0 || bytes == nullptr || count > INT32_MAX - size) return;
+  const int32_t at = size;
+  if (!GrowTo(entries, capacity, size, at + count)) return;
+  std::memcpy(entries + at, bytes, static_cast<std::size_t>(count));
+  size = at + count;
+}
+
+void CArrayByte::DeleteIndex(int index) {
+  if (index < 0 || index >= size) return;
+  std::memmove(entries + index, entries + index + 1, static_cast<std::size_t>(size - index - 1));
+  --size;
+}
+
+void CArrayByte::DeleteRange(int count, int start) {
+  if (count > size) count = size;
+  if (count <= 0 || start < 0 || start >= size) return;
+  // A run reaching past the end is cut there instead of moving a negative number of bytes.
+  if (count > size - start) count = size - start;
+  std::memmove(entries + start, entries + start + count,
+               static_cast<std::size_t>(size - count - start));
+  size -= count;
+}
+
+void CArrayByte::DeleteLastEntry() {
+  if (size != 0) --size;
+}
+
+void CArrayByte::Empty() {
+  delete[] entries;
+  entries = nullptr;
+  capacity = 0;
+  size = 0;
+}
+
+bool CArrayByte::CheckChunk(const String& tag, int offset) const {
+  const uint32_t length = tag.Length();
+  if (offset < 0 || int64_t{size} < int64_t{offset} + length) return false;
+  if (length == 0) return true;
+  return std::memcmp(entries + offset, tag.Get(), length) == 0;
+}
+
+} // namespace VornCore

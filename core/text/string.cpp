@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace VornCore {
 namespace {
 
@@ -384,8 +386,11 @@ bool String::IsFile() const {
   if (text == nullptr) return false;
   std::FILE* file = std::fopen(text, "rb");
   if (file == nullptr) return false;
+  // Linux opens a directory for reading too; a directory is not a file that can be read.
+  struct stat status {};
+  const bool readable = fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
   std::fclose(file);
-  return true;
+  return readable;
 }
 
 } // namespace VornCore

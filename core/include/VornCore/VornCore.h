@@ -12,3 +12,11 @@
 #include <VornCore/array.h>
 #include <VornCore/int_arrays.h>
 #include <VornCore/string.h>
+
+// Math and geometry
+#include <VornCore/geometry.h>
+#include <VornCore/keys.h>
+#include <VornCore/matrix.h>
+#include <VornCore/prs.h>
+#include <VornCore/quaternion.h>
+#include <VornCore/vector.h>

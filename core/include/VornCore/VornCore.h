@@ -20,3 +20,13 @@
 #include <VornCore/prs.h>
 #include <VornCore/quaternion.h>
 #include <VornCore/vector.h>
+
+// Files
+#include <VornCore/custom_file.h>
+#include <VornCore/file_api.h>
+#include <VornCore/file_names.h>
+#include <VornCore/paths.h>
+
+// Data objects
+#include <VornCore/time.h>
+#include <VornCore/unique_id.h>

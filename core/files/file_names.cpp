@@ -1,0 +1,141 @@
+#include <VornCore/file_names.h>
+
+#include "files/read_stream.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace VornCore {
+namespace {
+
+constexpr size_t kNameBufferSize = 1024;
+constexpr size_t kDirectoryBufferSize = 260;
+
+char g_changedName[kNameBufferSize];
+char g_removedName[kNameBufferSize];
+char g_currentDirectory[kDirectoryBufferSize];
+
+// Copies name lowered into buffer and returns its last dot, or null. False when it does not fit;
+// the buffer then holds the empty text.
+bool LowerInto(char (&buffer)[kNameBufferSize], const char* name, char*& lastDot) {
+  buffer[0] = '\0';
+  lastDot = nullptr;
+  if (name == nullptr) return false;
+  const size_t length = std::strlen(name);
+  if (length >= kNameBufferSize) return false;
+  for (size_t i = 0; i < length; ++i) {
+    buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    if (buffer[i] == '.') lastDot = buffer + i;
+  }
+  buffer[length] = '\0';
+  return true;
+}
+
+// Position of the separator RemovePath and GetPath split at: the last backslash, else the last
+// slash; null when there is neither.
+const char* LastSeparator(const char* text) {
+  const char* backslash = std::strrchr(text, '\\');
+  return backslash != nullptr ? backslash : std::strrchr(text, '/');
+}
+
+void ReplaceAll(char* name, char from, char to) {
+  if (name == nullptr) return;
+  for (char* c = name; *c != '\0'; ++c) {
+    if (*c == from) *c = to;
+  }
+}
+
+} // namespace
+
+bool FileExists(const char* name) {
+  std::FILE* file = detail::OpenFileStream(name, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+uint32_t GetFileSize(const char* name) {
+  std::FILE* file = detail::OpenFileStream(name, "rb");
+  if (file == nullptr) return 0;
+  uint32_t size = 4294967295u;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file);
+    if (end >= 0 && end <= 2147483647L) size = static_cast<uint32_t>(end);
+  }
+  std::fclose(file);
+  return size;
+}
+
+const char* ChangeExtension(const char* name, const char* extension) {
+  char* dot;
+  if (!LowerInto(g_changedName, name, dot)) return g_changedName;
+  size_t stem = std::strlen(g_changedName);
+  if (dot != nullptr) {
+    stem = static_cast<size_t>(dot - g_changedName) + 1;
+  } else if (stem + 1 < kNameBufferSize) {
+    g_changedName[stem++] = '.';
+  } else {
+    g_changedName[0] = '\0';
+    return g_changedName;
+  }
+  const size_t added = extension != nullptr ? std::strlen(extension) : 0;
+  if (stem + added >= kNameBufferSize) {
+    g_changedName[0] = '\0';
+    return g_changedName;
+  }
+  if (added != 0) std::memcpy(g_changedName + stem, extension, added);
+  g_changedName[stem + added] = '\0';
+  return g_changedName;
+}
+
+const char* RemoveExtension(const char* name) {
+  char* dot;
+  if (LowerInto(g_removedName, name, dot) && dot != nullptr) *dot = '\0';
+  return g_removedName;
+}
+
+void UnixToDosName(char* name) { ReplaceAll(name, '/', '\\'); }
+void DosToUnixName(char* name) { ReplaceAll(name, '\\', '/'); }
+
+bool RemovePath(String& name) {
+  if (name.IsEmpty()) return false;
+  const char* separator = LastSeparator(name.Get());
+  if (separator == nullptr) return false;
+  // The tail lies inside the old text: copy it before replacing the name.
+  String tail(separator + 1);
+  name = tail;
+  return true;
+}
+
+bool GetPath(const String& name, String& path) {
+  if (name.IsEmpty()) return false;
+  const char* separator = LastSeparator(name.Get());
+  if (separator == nullptr) return false;
+  String head;
+  head.Set(name.Get(), static_cast<int>(separator - name.Get()) + 1);
+  path = head; // name and path may be the same String
+  return true;
+}
+
+const char* GetCurDirectory() {
+  // A long directory is read whole first, so that a refusal is not mistaken for a short answer.
+  char directory[4096];
+  g_currentDirectory[0] = '\0';
+  if (getcwd(directory, sizeof directory) == nullptr) return g_currentDirectory;
+  size_t length = std::strlen(directory);
+  const bool endsWithSeparator = length > 0 && directory[length - 1] == '/';
+  const size_t needed = length + (endsWithSeparator ? 0 : 1);
+  if (needed >= kDirectoryBufferSize) return g_currentDirectory;
+  std::memcpy(g_currentDirectory, directory, length);
+  if (!endsWithSeparator) g_currentDirectory[length++] = '/';
+  g_currentDirectory[length] = '\0';
+  return g_currentDirectory;
+}
+
+bool SetCurDirectory(const char* directory) {
+  return directory != nullptr && chdir(directory) == 0;
+}
+
+} // namespace VornCore

@@ -1,0 +1,75 @@
+// CCustomFile: a small sequential reader over one C library stream.
+//
+// The file is opened by name at construction ("rb" unless another mode is given) and then read
+// as lines, as little-endian values, as zero-terminated strings or as blocks, or loaded whole.
+// Nothing is logged: a file that did not open (or a directory) leaves the object without a
+// stream, and every read then returns its failure value (false, null or 0).
+//
+// Conventions:
+// - Only a carriage return (13) ends a line; line feeds (10) are dropped wherever they stand, so
+//   CR-LF and CR files read alike, and an LF-only file reads as one unterminated line (false).
+//   Characters after the last carriage return do not form a line.
+// - GetByte, GetWord, GetDword and GetFloat assemble the bytes lowest first whatever the host;
+//   at the end of the file (too few bytes left) they return 0.
+// - GetString returns a buffer shared by all objects, overwritten by the next call.
+// - Load hands the whole rest of the file over as one block owned by the object and closes the
+//   stream: later reads find no file.
+// - The object owns its stream and its block, so it cannot be copied.
+#pragma once
+
+#include <VornCore/export.h>
+#include <VornCore/string.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace VornCore {
+
+class VORN_CORE_API CCustomFile {
+public:
+  // A path without text opens nothing; a null mode means "rb".
+  CCustomFile(const String& path, const char* mode);
+  ~CCustomFile();
+  CCustomFile(const CCustomFile&) = delete;
+  CCustomFile& operator=(const CCustomFile&) = delete;
+
+  // The next line into line, zero-terminated, without its carriage return. line must have room
+  // for the longest line of the file plus the zero: this form trusts the file. False at the end
+  // of the file, when no file is open or line is null.
+  bool GetLine(char* line);
+  // The same, writing at most size bytes: a longer line is cut to size - 1 characters and the
+  // rest of it is skipped. False also for size 0.
+  bool GetLine(char* line, uint32_t size);
+
+  // The file from the current position into a new block of the file's size (bytes the file no
+  // longer holds are zero); the stream is closed. Null, with size 0, for an empty file or one
+  // whose size cannot be read; null with size untouched when no file is open.
+  unsigned char* Load(uint32_t& size);
+
+  uint8_t GetByte();
+  uint16_t GetWord();
+  uint32_t GetDword();
+  float GetFloat(); // the bit pattern read, unchanged
+
+  // The next zero-terminated string (or the rest of the file), cut at 1023 characters: the rest
+  // of a longer string is skipped. Null when no file is open.
+  char* GetString();
+
+  // Reads size bytes into buffer; a short read is not reported. False for a null buffer, size 0
+  // or no open file.
+  bool GetBuffer(unsigned char* buffer, uint32_t size);
+
+  // Moves the read position to an offset from the start; false without a file or on failure.
+  bool Seek(uint32_t position);
+
+private:
+  // Fills bytes with the next count bytes; false, with bytes zero, when the file holds fewer.
+  bool ReadValue(unsigned char* bytes, size_t count);
+
+  String m_path;
+  std::FILE* m_stream;
+  unsigned char* m_loaded;
+  uint32_t m_reserved; // always zero; no operation reads it
+};
+
+} // namespace VornCore

@@ -1,0 +1,96 @@
+// Raw file handles and whole-file operations.
+//
+// A thin layer with the calling conventions of the Windows file API the engine's code was written
+// against, built on POSIX:
+// - A handle is an unsigned 32-bit number (the POSIX descriptor); FILE_HANDLE_INVALID (4294967295)
+//   marks a failed open. Positions are unsigned 32-bit, FILE_POSITION_INVALID (4294967295) marks a
+//   failure, so nothing past 4294967294 bytes can be reached through a handle.
+// - The raw handle functions log nothing and leave errno as the system set it for the caller that
+//   wants the reason. Reads and writes are synchronous and complete: they return after the whole
+//   size was transferred, the end of the file was met (reads) or an error occurred.
+// - DeleteFileA, VornCopyFile and MoveFileA write exactly one LogError line per failure and return
+//   false. The line names the reason by the error's Windows name, chosen from errno:
+//     ENOENT, the file itself missing                      ERROR_FILE_NOT_FOUND
+//     ENOENT for a missing directory of the path, ENOTDIR  ERROR_PATH_NOT_FOUND
+//     EMFILE, ENFILE                                       ERROR_TOO_MANY_OPEN_FILES
+//     EACCES, EPERM, EROFS                                 ERROR_ACCESS_DENIED
+//     anything else (an existing target, a directory...)  Unknown error
+// - A String without text names no file: it fails like a missing one.
+//
+// Example:
+//   uint32_t file = VornCreateFile("scene.bin", FILE_MODE_WRITE, FILE_CREATE_ALWAYS);
+//   if (file != FILE_HANDLE_INVALID) { WriteFile(file, data, size, nullptr); CloseFile(file); }
+#pragma once
+
+#include <VornCore/export.h>
+#include <VornCore/string.h>
+
+#include <cstdint>
+
+namespace VornCore {
+
+// How VornCreateFile opens or creates its file.
+enum FILE_CREATEATTRB {
+  FILE_CREATE_NEW = 1,    // create; fail if the file exists
+  FILE_CREATE_ALWAYS = 2, // create; an existing file is truncated
+  FILE_OPEN_EXISTING = 3, // open; fail if the file does not exist
+  FILE_OPEN_ALWAYS = 4    // open, creating the file if it does not exist
+};
+
+// Origin of a SeekFilePtr move. The value shifted right by one and masked to two bits is the move
+// method (0 start, 1 current position, 2 end), so 0 also moves from the start.
+enum FILE_SEEK { FILE_SEEK_BEGIN = 1, FILE_SEEK_CURRENT = 2, FILE_SEEK_END = 4 };
+
+// Access mode bits of VornCreateFile; higher bits are ignored. The sharing bits say which other
+// openers the file admits on Windows; POSIX has no mandatory sharing, so they are accepted and
+// have no effect: other openers are always admitted.
+constexpr uint32_t FILE_MODE_READ = 1;
+constexpr uint32_t FILE_MODE_WRITE = 2;
+constexpr uint32_t FILE_MODE_SHARE_READ = 4;
+constexpr uint32_t FILE_MODE_SHARE_WRITE = 8;
+
+// Attribute bits of GetFileAttributesA.
+constexpr uint32_t FILE_ATTRB_READONLY = 1;   // the owner may not write
+constexpr uint32_t FILE_ATTRB_HIDDEN = 2;     // the name begins with a dot
+constexpr uint32_t FILE_ATTRB_SYSTEM = 4;     // never set: POSIX has no such mark
+constexpr uint32_t FILE_ATTRB_DIRECTORY = 8;
+constexpr uint32_t FILE_ATTRB_ARCHIVE = 16;   // never set: POSIX keeps no backup mark
+constexpr uint32_t FILE_ATTRB_NORMAL = 32;    // a file with none of the other bits
+
+constexpr uint32_t FILE_HANDLE_INVALID = 4294967295u;
+constexpr uint32_t FILE_POSITION_INVALID = 4294967295u;
+constexpr uint32_t FILE_ATTRB_INVALID = 4294967295u;
+
+// Opens or creates name with read and/or write access (a mode with neither opens for reading) and
+// the given disposition. A created file gets read and write permission for everyone the umask
+// admits. A directory, a null name and a disposition outside 1 to 4 (errno EINVAL) are refused.
+// The handle is not inherited by programs the process executes. FILE_HANDLE_INVALID on failure.
+VORN_CORE_API uint32_t VornCreateFile(const char* name, uint32_t mode, FILE_CREATEATTRB disposition);
+// True when the handle was open and is now closed.
+VORN_CORE_API bool CloseFile(uint32_t handle);
+// Moves the position by distance (negative moves back) from origin and returns the new position.
+// A move before the start, or one that would leave the position beyond 4294967294, fails and
+// leaves the position where it was: FILE_POSITION_INVALID.
+VORN_CORE_API uint32_t SeekFilePtr(uint32_t handle, int32_t distance, FILE_SEEK origin);
+// The current position, or FILE_POSITION_INVALID.
+VORN_CORE_API uint32_t GetFilePosition(uint32_t handle);
+// Writes size bytes; the count written goes to *written when written is not null (also on failure).
+VORN_CORE_API bool WriteFile(uint32_t handle, const void* data, uint32_t size, uint32_t* written);
+// Reads up to size bytes; the count read goes to *read when read is not null. A read at the end of
+// the file succeeds with 0 bytes.
+VORN_CORE_API bool ReadFile(uint32_t handle, void* buffer, uint32_t size, uint32_t* read);
+
+// Deletes a file; a directory is not deleted (the Unknown error line).
+VORN_CORE_API bool DeleteFileA(const String& name);
+// Copies the contents and the permission bits of from to to. An existing target is replaced only
+// when overwrite is true; a copy onto the source itself fails. A failed copy leaves no partial
+// target behind.
+VORN_CORE_API bool VornCopyFile(const String& from, const String& to, bool overwrite);
+// Renames from to to, across file systems by copy and delete for a plain file. Fails when to
+// exists: nothing is ever replaced.
+VORN_CORE_API bool MoveFileA(const String& from, const String& to);
+// The FILE_ATTRB_ bits of a file or directory (symbolic links followed), or FILE_ATTRB_INVALID
+// when it cannot be examined. Nothing is logged.
+VORN_CORE_API uint32_t GetFileAttributesA(const String& name);
+
+} // namespace VornCore

@@ -1,3 +1,4 @@
+#include <VornCore/storage.h>
 #include <VornPCB/format.h>
 #include <VornPCB/loader.h>
 

@@ -3,6 +3,7 @@
 // PCBWriter, straight from the documented layout.
 #pragma once
 
+#include <VornCore/storage.h>
 #include <VornPCB/VornPCB.h>
 
 #include <cstdint>

@@ -18,6 +18,10 @@
 #include <VornPCB/export.h>
 #include <VornPCB/records.h>
 
+namespace VornCore {
+class CIOStorage;
+} // namespace VornCore
+
 namespace VornPCB {
 
 class VORN_PCB_API PCBLoaderBasic {

@@ -17,7 +17,8 @@
 
 #include <VornPCB/export.h>
 
-#include <VornCore/VornCore.h>
+#include <VornCore/keys.h>
+#include <VornCore/string.h>
 
 #include <cstdint>
 #include <vector>

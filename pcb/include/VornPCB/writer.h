@@ -12,6 +12,10 @@
 
 #include <vector>
 
+namespace VornCore {
+class CIOStorage;
+} // namespace VornCore
+
 namespace VornPCB {
 
 class VORN_PCB_API PCBWriter {

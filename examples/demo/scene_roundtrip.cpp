@@ -36,10 +36,10 @@ std::vector<SceneObject> MakeScene() {
   std::vector<SceneObject> scene(3);
   scene[0].name = "Camera";
   scene[0].position = CVector3(0.0f, 1.5f, -4.0f);
-  scene[0].rotation = AxisAngle(0.0f, 1.0f, 0.0f, 180.0f);
+  scene[0].rotation = AxisAngle(0.0f, 1.0f, 0.0f, 90.0f);
   scene[1].name = "Lamp";
   scene[1].position = CVector3(2.25f, 3.0f, 0.5f);
-  scene[1].rotation = AxisAngle(1.0f, 0.0f, 0.0f, -45.0f);
+  scene[1].rotation = AxisAngle(1.0f, 0.0f, 0.0f, 45.0f);
   scene[2].name = "Crate.001";
   scene[2].position = CVector3(-1.0f, 0.0f, 1e-3f);
   scene[2].rotation = CQuat(0.0f, 0.0f, 0.0f, 1.0f);
@@ -90,9 +90,9 @@ void RunSceneRoundTrip(Report& report) {
   // zlib's bound for one-shot compression, with room to spare.
   std::vector<unsigned char> packed(rawSize + rawSize / 1000 + 64);
   int packedSize = static_cast<int>(packed.size());
-  if (!report.Check(block != nullptr && CCompressor::CompressZIP(packed.data(), &packedSize, block,
-                                                                 static_cast<int>(rawSize)),
-                    "compressed %u bytes to %d", rawSize, packedSize)) {
+  bool compressed = block != nullptr && CCompressor::CompressZIP(packed.data(), &packedSize, block,
+                                                                 static_cast<int>(rawSize));
+  if (!report.Check(compressed, "compressed %u bytes to %d", rawSize, packedSize)) {
     return;
   }
 
@@ -141,8 +141,9 @@ void RunSceneRoundTrip(Report& report) {
   CIOStorage back;
   back.LoadBuffer(reinterpret_cast<char*>(raw.data()), static_cast<unsigned int>(rawLength));
   void* afterMarker = back.GetChunk(kMarker);
+  unsigned int markerOffset = back.GetCellUsedSize() - 4;
   if (!report.Check(afterMarker != nullptr, "marker \"%s\" found at offset %u", kMarker,
-                    back.GetCellUsedSize() - 4)) {
+                    markerOffset)) {
     return;
   }
   unsigned int version = back.GetDword();

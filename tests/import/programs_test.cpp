@@ -77,6 +77,17 @@ TEST(VornDemo, StartedElsewhereMovesIntoTheDirectoryWithItsLog) {
   EXPECT_FALSE(Contains(first, "vorn-demo")) << first;
 }
 
+TEST(VornDemo, ExitsWithOneWhenACheckFails) {
+  // A plain file where the demo's data directory belongs: the scene file cannot be written.
+  VornTest::TempDir dir;
+  VornTest::WriteFile(dir.File("data"), "in the way");
+  VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {dir.Path()}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(Contains(run.output, "FAILED wrote data/scene.vsc")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "result: FAILED")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "NewAnimMAT")) << "the import still runs";
+}
+
 TEST(VornDemo, RefusesABadCommandLine) {
   VornTest::TempDir dir;
   VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {"a", "b"}, dir.Path());

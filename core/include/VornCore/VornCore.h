@@ -30,3 +30,7 @@
 // Data objects
 #include <VornCore/time.h>
 #include <VornCore/unique_id.h>
+
+// Storage and compression
+#include <VornCore/compressor.h>
+#include <VornCore/storage.h>

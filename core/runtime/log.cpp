@@ -1,6 +1,8 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
+#include "runtime/log_internal.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -93,5 +95,11 @@ bool IsLogEnabled() { return g_logEnabled; }
 void EnableMessageBoxOnCriticalLog() { g_boxEnabled = true; }
 void DisableMessageBoxOnCriticalLog() { g_boxEnabled = false; }
 bool IsEnabledMessageBoxOnCriticalLog() { return g_boxEnabled; }
+
+void detail::CloseLogStream() {
+  if (g_logStream == nullptr) return;
+  std::fclose(g_logStream);
+  g_logStream = nullptr;
+}
 
 } // namespace VornCore

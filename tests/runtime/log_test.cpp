@@ -24,16 +24,32 @@ ChildResult Probe(const std::string& scenario, const std::string& dir,
   return result;
 }
 
-// The messages that follow the load banner, if the library writes one.
-std::vector<std::string> MessagesAfterLoad(const TempDir& dir) {
-  std::vector<std::string> all = ReadLogMessages(dir.File("Vorn.log"));
+// The messages that the host wrote between the load banner and the unload banner, if the
+// library writes them.
+std::vector<std::string> HostMessages(const std::string& logPath) {
+  std::vector<std::string> all = ReadLogMessages(logPath);
   const std::string initialized = "=============== VornCore initialized ===============";
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == initialized && i + 1 < all.size()) {
-      return std::vector<std::string>(all.begin() + static_cast<long>(i) + 2, all.end());
+  const std::string releasing = "=============== VornCore releasing all resources ===============";
+  size_t begin = 0;
+  for (size_t i = 0; i + 1 < all.size(); ++i) {
+    if (all[i] == initialized) {
+      begin = i + 2;
+      break;
     }
   }
-  return all;
+  size_t end = all.size();
+  for (size_t i = begin + 1; i < all.size(); ++i) {
+    if (all[i] == releasing && all[i - 1].empty()) {
+      end = i - 1;
+      break;
+    }
+  }
+  return std::vector<std::string>(all.begin() + static_cast<long>(begin),
+                                  all.begin() + static_cast<long>(end));
+}
+
+std::vector<std::string> MessagesAfterLoad(const TempDir& dir) {
+  return HostMessages(dir.File("Vorn.log"));
 }
 
 } // namespace
@@ -97,7 +113,8 @@ TEST(Log, OverlongMessageIsCutAtTheBufferLimit) {
   size_t error = text.find("]  ERROR: " + cut + "[", plain);
   ASSERT_NE(error, std::string::npos) << "error message not cut at 16383 characters";
   EXPECT_EQ(text.find(cut + "a"), std::string::npos) << "a message ran past the limit";
-  EXPECT_EQ(text.substr(text.size() - 7), "\nafter\n");
+  ASSERT_FALSE(MessagesAfterLoad(dir).empty());
+  EXPECT_EQ(MessagesAfterLoad(dir).back(), "after");
 }
 
 TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
@@ -114,7 +131,7 @@ TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
   ChildResult result = RunChild(VORN_LOG_PROBE, {"unwritable_then_writable", later}, "");
   ASSERT_EQ(chdir(home), 0);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> messages = ReadLogMessages(later + "/Vorn.log");
+  std::vector<std::string> messages = HostMessages(later + "/Vorn.log");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "found");
   EXPECT_EQ(VornTest::ReadFile(later + "/Vorn.log").find("lost"), std::string::npos);

@@ -28,6 +28,9 @@
 #include <VornCore/paths.h>
 
 // Data objects
+#include <VornCore/data.h>
+#include <VornCore/data_manager.h>
+#include <VornCore/profiler.h>
 #include <VornCore/time.h>
 #include <VornCore/unique_id.h>
 

@@ -69,7 +69,7 @@ private:
   String m_path;
   std::FILE* m_stream;
   unsigned char* m_loaded;
-  uint32_t m_reserved; // always zero; no operation reads it
+  [[maybe_unused]] uint32_t m_reserved; // always zero; no operation reads it
 };
 
 } // namespace VornCore

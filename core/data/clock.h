@@ -1,0 +1,36 @@
+// The two clocks of the profilers, inside the library only.
+//
+// ReadMilliseconds is a millisecond timer and ReadCycles a cycle counter; both are unsigned 32-bit
+// readings that wrap. Callers take differences in unsigned 32-bit arithmetic, so one wrap between
+// two readings still gives the right difference.
+#pragma once
+
+#include <VornCore/export.h>
+
+#include <cstdint>
+
+namespace VornCore {
+namespace detail {
+
+// Milliseconds of the monotonic clock (time since the system started), modulo 2^32.
+uint32_t ReadMilliseconds();
+
+// The low 32 bits of the processor's time-stamp counter on x86 and x86-64; on other processors
+// the low 32 bits of the monotonic clock in nanoseconds.
+uint32_t ReadCycles();
+
+// Readings that stand in for both clocks while installed.
+struct TestClock {
+  uint32_t milliseconds = 0;
+  uint32_t cycles = 0;
+};
+
+// Test seam: while a clock is installed, every reading returns its current fields, so a test can
+// change them between calls (to cross the 32-bit wrap, or to record exact samples). Null brings
+// the real clocks back. The clock is not copied and must outlive its installation. Exported only
+// so that the test programs, which link the shared library, can reach it; this header is not
+// installed and the function is no part of the library's interface.
+VORN_CORE_API void SetClockForTesting(const TestClock* clock);
+
+} // namespace detail
+} // namespace VornCore

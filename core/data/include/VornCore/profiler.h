@@ -1,0 +1,99 @@
+// Profilers and the global profiler manager.
+//
+// A CProfiler measures wall-clock time in seconds and processor cycles, each over a circular window
+// of its most recent samples (256 by default), and reports their averages:
+//
+//   CProfiler* frame = new CProfiler(64);
+//   frame->SetName("frame");
+//   ...
+//   frame->EndProfileTIME();          // once per frame: the time since the previous call
+//   float seconds = frame->GetAverageTIME();
+//
+// Time comes from a millisecond timer and cycles from the processor's time-stamp counter (on other
+// processors than x86, a nanosecond clock), both read as unsigned 32-bit values; differences are
+// taken modulo 2^32, so one wrap between two readings still measures right. Each End call fills
+// the next slot of its window and the window size-th call wraps to slot 0. An average sums the
+// whole window and divides by its size: until the window has been filled once, the slots not yet
+// written count as 0. A window size below 1 behaves as a window of 1.
+//
+// Every profiler constructed enters the list of the global manager, ProfilerManager, and leaves it
+// when destroyed (the last entry then fills its slot). The manager is created when the library is
+// loaded and destroyed, with the profilers still in its list, when it is unloaded; ProfilerManager
+// is null before and after, and a profiler constructed or destroyed then is simply in no list.
+// A copy of a profiler is in no list either; it takes its source's window, samples and state into
+// arrays of its own.
+//
+// Not thread-safe: profilers are created and destroyed on one thread at a time; the timing calls
+// touch only their own profiler.
+#pragma once
+
+#include <VornCore/array.h>
+#include <VornCore/data.h>
+#include <VornCore/data_manager.h>
+#include <VornCore/export.h>
+
+#include <cstdint>
+
+namespace VornCore {
+
+class VORN_CORE_API CProfiler : public CData {
+public:
+  explicit CProfiler(int windowSize = 256);
+  CProfiler(const CProfiler& other);
+  CProfiler& operator=(const CProfiler& other);
+  // Leaves the global manager's list, then frees the samples.
+  ~CProfiler() override;
+
+  // Starts a time measurement.
+  void BeginProfileTIME();
+  // Records the seconds since the last Begin (or End) call, at millisecond resolution, and starts
+  // the next measurement, so that End alone once per frame times whole frames. The very first
+  // call without a Begin records about 0.
+  void EndProfileTIME();
+  // Mean of the time window, in seconds.
+  float GetAverageTIME() const;
+
+  // Starts a cycle measurement; each measurement needs its own Begin.
+  void BeginProfileCYCLE();
+  // Records the cycles since BeginProfileCYCLE.
+  void EndProfileCYCLE();
+  // Mean of the cycle window, rounded down; the sum is taken modulo 2^32.
+  unsigned long GetAverageCYCLE() const;
+
+  // Null: profilers are not duplicated through their base.
+  CData* GetCopy() override;
+
+protected:
+  int32_t m_windowSize;
+  int32_t m_timeIndex = 0;
+  uint32_t m_lastTime = 0; // timer reading at which the current measurement began; 0 for none
+  float* m_timeSamples;
+  int32_t m_cycleIndex = 0;
+  uint32_t m_cycleStart = 0; // after EndProfileCYCLE, the measured difference
+  uint32_t* m_cycleSamples;
+};
+
+extern template class VORN_CORE_API Array<CProfiler*>;
+extern template class VORN_CORE_API CDataManager<CProfiler>;
+
+// The process's profiler manager: writes "Initializing ProfilerManager" when constructed and
+// "Releasing ProfilerManager" when destroyed, before it deletes the profilers left in its list.
+// Its copies are those of CDataManager and write nothing.
+class VORN_CORE_API CProfilerManager : public CDataManager<CProfiler> {
+public:
+  CProfilerManager();
+  CProfilerManager(const CProfilerManager& other) = default;
+  CProfilerManager& operator=(const CProfilerManager& other) = default;
+  ~CProfilerManager() override;
+};
+
+// The global profiler manager, from library load to unload; null before, after, or if it could
+// not be created, so every user allows for null.
+extern VORN_CORE_API CProfilerManager* ProfilerManager;
+
+// Seconds since the time stored in *timeStamp, which then takes the current time. A caller keeps
+// one stamp per clock, starting at 0: the first call stores the time and returns about 0, every
+// later call the seconds since the previous one. Only the low 32 bits of the stamp are used.
+VORN_CORE_API float GetTimePassed(unsigned long* timeStamp);
+
+} // namespace VornCore

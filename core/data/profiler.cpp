@@ -1,0 +1,119 @@
+#include <VornCore/log.h>
+#include <VornCore/profiler.h>
+
+#include "data/clock.h"
+#include "text/array_instantiation.h"
+
+#include <algorithm>
+
+namespace VornCore {
+
+VORN_ARRAY_INSTANTIATIONS_BEGIN
+template class VORN_CORE_API Array<CProfiler*>;
+template class VORN_CORE_API CDataManager<CProfiler>;
+VORN_ARRAY_INSTANTIATIONS_END
+
+CProfilerManager* ProfilerManager = nullptr;
+
+namespace {
+
+// Milliseconds to seconds: the count as a float, divided in double precision, rounded to float.
+float MillisecondsToSeconds(uint32_t milliseconds) {
+  return static_cast<float>(static_cast<double>(static_cast<float>(milliseconds)) / 1000.0);
+}
+
+} // namespace
+
+CProfiler::CProfiler(int windowSize)
+    : m_windowSize(std::max(windowSize, 1)), m_timeSamples(new float[m_windowSize]()),
+      m_cycleSamples(new uint32_t[m_windowSize]()) {
+  // Entered into the list only once fully built, so a failed allocation leaves no stale entry.
+  if (ProfilerManager != nullptr) ProfilerManager->GetDataList().Add(this);
+}
+
+CProfiler::CProfiler(const CProfiler& other)
+    : CData(other), m_windowSize(other.m_windowSize), m_timeIndex(other.m_timeIndex),
+      m_lastTime(other.m_lastTime), m_timeSamples(new float[m_windowSize]),
+      m_cycleIndex(other.m_cycleIndex), m_cycleStart(other.m_cycleStart),
+      m_cycleSamples(new uint32_t[m_windowSize]) {
+  std::copy(other.m_timeSamples, other.m_timeSamples + m_windowSize, m_timeSamples);
+  std::copy(other.m_cycleSamples, other.m_cycleSamples + m_windowSize, m_cycleSamples);
+}
+
+CProfiler& CProfiler::operator=(const CProfiler& other) {
+  if (this == &other) return *this;
+  if (m_windowSize != other.m_windowSize) {
+    float* timeSamples = new float[other.m_windowSize];
+    uint32_t* cycleSamples = new uint32_t[other.m_windowSize];
+    delete[] m_timeSamples;
+    delete[] m_cycleSamples;
+    m_timeSamples = timeSamples;
+    m_cycleSamples = cycleSamples;
+    m_windowSize = other.m_windowSize;
+  }
+  CData::operator=(other);
+  m_timeIndex = other.m_timeIndex;
+  m_lastTime = other.m_lastTime;
+  m_cycleIndex = other.m_cycleIndex;
+  m_cycleStart = other.m_cycleStart;
+  std::copy(other.m_timeSamples, other.m_timeSamples + m_windowSize, m_timeSamples);
+  std::copy(other.m_cycleSamples, other.m_cycleSamples + m_windowSize, m_cycleSamples);
+  return *this;
+}
+
+CProfiler::~CProfiler() {
+  if (ProfilerManager != nullptr) ProfilerManager->GetDataList().Delete(this);
+  delete[] m_timeSamples;
+  delete[] m_cycleSamples;
+}
+
+void CProfiler::BeginProfileTIME() { m_lastTime = detail::ReadMilliseconds(); }
+
+void CProfiler::EndProfileTIME() {
+  if (m_lastTime == 0) m_lastTime = detail::ReadMilliseconds();
+  uint32_t now = detail::ReadMilliseconds();
+  m_timeSamples[m_timeIndex] = MillisecondsToSeconds(now - m_lastTime);
+  m_lastTime = now;
+  m_timeIndex = (m_timeIndex + 1) % m_windowSize;
+}
+
+float CProfiler::GetAverageTIME() const {
+  float sum = 0.0f;
+  for (int32_t i = 0; i < m_windowSize; ++i) sum += m_timeSamples[i];
+  return sum / static_cast<float>(m_windowSize);
+}
+
+void CProfiler::BeginProfileCYCLE() { m_cycleStart = detail::ReadCycles(); }
+
+void CProfiler::EndProfileCYCLE() {
+  m_cycleStart = detail::ReadCycles() - m_cycleStart;
+  m_cycleSamples[m_cycleIndex] = m_cycleStart;
+  m_cycleIndex = (m_cycleIndex + 1) % m_windowSize;
+}
+
+unsigned long CProfiler::GetAverageCYCLE() const {
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < m_windowSize; ++i) sum += m_cycleSamples[i];
+  return sum / static_cast<uint32_t>(m_windowSize);
+}
+
+CData* CProfiler::GetCopy() { return nullptr; }
+
+CProfilerManager::CProfilerManager() { Log("Initializing ProfilerManager\n"); }
+
+CProfilerManager::~CProfilerManager() {
+  Log("Releasing ProfilerManager\n");
+  // Released here rather than by the base destructor, so that the profilers' destructors, which
+  // look themselves up through ProfilerManager, still find a whole CProfilerManager.
+  ReleaseAllData();
+}
+
+float GetTimePassed(unsigned long* timeStamp) {
+  if (*timeStamp == 0) *timeStamp = detail::ReadMilliseconds();
+  uint32_t now = detail::ReadMilliseconds();
+  uint32_t elapsed = now - static_cast<uint32_t>(*timeStamp);
+  *timeStamp = now;
+  return MillisecondsToSeconds(elapsed);
+}
+
+} // namespace VornCore

@@ -1,0 +1,299 @@
+#include <VornCore/profiler.h>
+
+#include "data/clock.h"
+#include "data_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using VornCore::CProfiler;
+using VornCore::CProfilerManager;
+using VornCore::GetTimePassed;
+using VornCore::ProfilerManager;
+using VornCore::String;
+using VornCore::detail::SetClockForTesting;
+using VornCore::detail::TestClock;
+
+namespace {
+
+// Every test runs on a set clock, so that samples are exact and the 32-bit wrap can be crossed.
+class CProfilerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(ProfilerManager, nullptr) << "the library creates the manager when it is loaded";
+    clock_.milliseconds = 1000;
+    SetClockForTesting(&clock_);
+  }
+  void TearDown() override { SetClockForTesting(nullptr); }
+
+  // One time sample of exactly milliseconds, measured from a Begin.
+  void RecordTime(CProfiler& profiler, uint32_t milliseconds) {
+    profiler.BeginProfileTIME();
+    clock_.milliseconds += milliseconds;
+    profiler.EndProfileTIME();
+  }
+  void RecordCycles(CProfiler& profiler, uint32_t start, uint32_t end) {
+    clock_.cycles = start;
+    profiler.BeginProfileCYCLE();
+    clock_.cycles = end;
+    profiler.EndProfileCYCLE();
+  }
+
+  TestClock clock_;
+};
+
+} // namespace
+
+TEST_F(CProfilerTest, NewProfilerAveragesZero) {
+  CProfiler profiler;
+  EXPECT_EQ(profiler.GetAverageTIME(), 0.0f);
+  EXPECT_EQ(profiler.GetAverageCYCLE(), 0ul);
+  EXPECT_EQ(profiler.GetDataType(), 0u);
+  EXPECT_EQ(profiler.GetCopy(), nullptr);
+}
+
+TEST_F(CProfilerTest, DefaultWindowHolds256Samples) {
+  CProfiler profiler;
+  for (int i = 0; i < 256; ++i) RecordTime(profiler, 1000);
+  EXPECT_EQ(profiler.GetAverageTIME(), 1.0f);
+  // The 257th sample overwrites slot 0: (3 + 255) / 256.
+  RecordTime(profiler, 3000);
+  EXPECT_EQ(profiler.GetAverageTIME(), 258.0f / 256.0f);
+}
+
+TEST_F(CProfilerTest, WindowOfFourKeepsTheLatestSamples) {
+  CProfiler profiler(4);
+  RecordTime(profiler, 1000);
+  RecordTime(profiler, 2000);
+  EXPECT_EQ(profiler.GetAverageTIME(), 0.75f) << "unwritten slots count as 0 over the whole window";
+  RecordTime(profiler, 3000);
+  RecordTime(profiler, 4000);
+  RecordTime(profiler, 5000);
+  EXPECT_EQ(profiler.GetAverageTIME(), 3.5f) << "the window holds 5, 2, 3, 4";
+}
+
+TEST_F(CProfilerTest, SamplesHaveMillisecondResolution) {
+  // The sample is the count as a float divided by 1000 in double precision, rounded to float.
+  const struct {
+    uint32_t milliseconds;
+    float seconds;
+  } cases[] = {{0, 0.0f}, {1, 0.001f}, {16, 0.016f}, {1500, 1.5f}, {123456, 123.456f}};
+  for (const auto& c : cases) {
+    CProfiler profiler(1);
+    RecordTime(profiler, c.milliseconds);
+    EXPECT_EQ(profiler.GetAverageTIME(), c.seconds) << c.milliseconds << " ms";
+  }
+}
+
+TEST_F(CProfilerTest, EndWithoutBeginMeasuresTheTimeBetweenCalls) {
+  CProfiler profiler(1);
+  clock_.milliseconds = 5000;
+  profiler.EndProfileTIME();
+  EXPECT_EQ(profiler.GetAverageTIME(), 0.0f) << "the first End has nothing to measure from";
+  clock_.milliseconds = 7500;
+  profiler.EndProfileTIME();
+  EXPECT_EQ(profiler.GetAverageTIME(), 2.5f);
+  clock_.milliseconds = 7750;
+  profiler.EndProfileTIME();
+  EXPECT_EQ(profiler.GetAverageTIME(), 0.25f) << "each End starts the next measurement";
+}
+
+TEST_F(CProfilerTest, TimerWrapStillGivesTheSmallDifference) {
+  CProfiler profiler(1);
+  clock_.milliseconds = 4294967290u;
+  profiler.BeginProfileTIME();
+  clock_.milliseconds = 4; // 4294967295 passed
+  profiler.EndProfileTIME();
+  EXPECT_EQ(profiler.GetAverageTIME(), 0.01f);
+}
+
+TEST_F(CProfilerTest, CycleAverageWrapsAt32BitsAndRoundsDown) {
+  CProfiler wrapping(2);
+  RecordCycles(wrapping, 0, 0xFFFFFFFFu);
+  RecordCycles(wrapping, 10, 13);
+  EXPECT_EQ(wrapping.GetAverageCYCLE(), 1ul) << "(4294967295 + 3) wraps to 2, halved";
+
+  CProfiler rounding(3);
+  RecordCycles(rounding, 100, 101);
+  RecordCycles(rounding, 100, 101);
+  RecordCycles(rounding, 100, 102);
+  EXPECT_EQ(rounding.GetAverageCYCLE(), 1ul) << "4 / 3 rounds down";
+
+  CProfiler counterWrap(1);
+  RecordCycles(counterWrap, 0xFFFFFFF0u, 0x10u);
+  EXPECT_EQ(counterWrap.GetAverageCYCLE(), 0x20ul);
+
+  CProfiler partial(4);
+  RecordCycles(partial, 0, 10);
+  EXPECT_EQ(partial.GetAverageCYCLE(), 2ul) << "unwritten slots count as 0";
+}
+
+TEST_F(CProfilerTest, CycleWindowWrapsIndependentlyOfTheTimeWindow) {
+  CProfiler profiler(2);
+  RecordCycles(profiler, 0, 10);
+  RecordCycles(profiler, 0, 20);
+  RecordCycles(profiler, 0, 40); // overwrites the 10
+  EXPECT_EQ(profiler.GetAverageCYCLE(), 30ul);
+  EXPECT_EQ(profiler.GetAverageTIME(), 0.0f);
+}
+
+TEST_F(CProfilerTest, RealClocksAdvance) {
+  SetClockForTesting(nullptr);
+  CProfiler profiler(1);
+  profiler.BeginProfileCYCLE();
+  volatile uint64_t sink = 0;
+  for (int i = 0; i < 100000; ++i) sink = sink + static_cast<uint64_t>(i);
+  profiler.EndProfileCYCLE();
+  EXPECT_GT(profiler.GetAverageCYCLE(), 0ul);
+  unsigned long stamp = 0;
+  EXPECT_LT(GetTimePassed(&stamp), 0.5f) << "two readings in a row are close together";
+  EXPECT_NE(stamp, 0ul) << "the millisecond timer reads the time since the system started";
+}
+
+TEST_F(CProfilerTest, WindowBelowOneBehavesAsOne) {
+  for (int size : {0, -1, -1000}) {
+    CProfiler profiler(size);
+    RecordTime(profiler, 2000);
+    EXPECT_EQ(profiler.GetAverageTIME(), 2.0f) << size;
+    RecordTime(profiler, 4000);
+    EXPECT_EQ(profiler.GetAverageTIME(), 4.0f) << size;
+    RecordCycles(profiler, 0, 7);
+    EXPECT_EQ(profiler.GetAverageCYCLE(), 7ul) << size;
+  }
+}
+
+TEST_F(CProfilerTest, ProfilersEnterAndLeaveTheGlobalList) {
+  const int before = ProfilerManager->GetNumData();
+  auto a = std::make_unique<CProfiler>();
+  auto b = std::make_unique<CProfiler>();
+  auto c = std::make_unique<CProfiler>();
+  EXPECT_EQ(ProfilerManager->GetNumData(), before + 3);
+  EXPECT_EQ(ProfilerManager->GetDataIndex(b.get()), before + 1);
+
+  b.reset();
+  EXPECT_EQ(ProfilerManager->GetNumData(), before + 2);
+  EXPECT_EQ(ProfilerManager->GetData(before + 1), c.get()) << "the last entry fills the hole";
+  EXPECT_EQ(ProfilerManager->GetData(before), a.get());
+  a.reset();
+  c.reset();
+  EXPECT_EQ(ProfilerManager->GetNumData(), before);
+}
+
+TEST_F(CProfilerTest, GlobalNameLookUpPrefersTheLaterProfiler) {
+  CProfiler first;
+  first.SetName("Render");
+  CProfiler second;
+  second.SetName("RENDER");
+  CProfiler unnamed;
+  for (const char* name : {"render", "Render", "RENDER"}) {
+    EXPECT_EQ(ProfilerManager->GetData(String(name)), &second) << name;
+    EXPECT_EQ(ProfilerManager->GetDataIndex(String(name)), ProfilerManager->GetDataIndex(&second));
+  }
+  EXPECT_EQ(ProfilerManager->GetData(String("")), &unnamed);
+  EXPECT_EQ(ProfilerManager->GetData(String("physics")), nullptr);
+  EXPECT_EQ(ProfilerManager->GetDataIndex(String("physics")), -1);
+}
+
+TEST_F(CProfilerTest, GlobalLookUpByIdentity) {
+  CProfiler p1, p2, p3, p4;
+  EXPECT_EQ(ProfilerManager->GetDataByID(p3.GetUniqueID()), &p3);
+  VornCore::UniqueID none;
+  EXPECT_EQ(ProfilerManager->GetDataByID(none), nullptr);
+  CProfiler outsider(p1); // a copy has p1's identity but is in no list
+  EXPECT_EQ(ProfilerManager->GetDataByID(p1.GetUniqueID()), &p1);
+}
+
+TEST_F(CProfilerTest, CopyIsInNoListAndHasSamplesOfItsOwn) {
+  CProfiler source(2);
+  source.SetName("source");
+  RecordTime(source, 1000);
+  RecordCycles(source, 0, 8);
+  const int before = ProfilerManager->GetNumData();
+  {
+    CProfiler copy(source);
+    EXPECT_EQ(ProfilerManager->GetNumData(), before);
+    EXPECT_EQ(ProfilerManager->GetDataIndex(&copy), -1);
+    EXPECT_EQ(copy.GetAverageTIME(), 0.5f);
+    EXPECT_EQ(copy.GetAverageCYCLE(), 4ul);
+    EXPECT_EQ(copy.GetVersion(), source.GetVersion());
+    // The copy continues at the source's indices: its next sample fills slot 1.
+    RecordTime(copy, 3000);
+    RecordCycles(copy, 0, 2);
+    EXPECT_EQ(copy.GetAverageTIME(), 2.0f);
+    EXPECT_EQ(copy.GetAverageCYCLE(), 5ul);
+  }
+  EXPECT_EQ(ProfilerManager->GetNumData(), before) << "destroying a copy leaves the list alone";
+  EXPECT_EQ(source.GetAverageTIME(), 0.5f);
+  EXPECT_EQ(source.GetAverageCYCLE(), 4ul);
+  EXPECT_EQ(ProfilerManager->GetData(String("source")), &source);
+}
+
+TEST_F(CProfilerTest, AssignmentTakesWindowAndSamples) {
+  CProfiler source(3);
+  RecordTime(source, 3000);
+  CProfiler target(8);
+  RecordTime(target, 8000);
+  const int before = ProfilerManager->GetNumData();
+  target = source;
+  EXPECT_EQ(ProfilerManager->GetNumData(), before);
+  EXPECT_EQ(target.GetAverageTIME(), 1.0f) << "window of 3 holding one 3 s sample";
+  RecordTime(target, 3000);
+  RecordTime(target, 3000);
+  RecordTime(target, 6000); // the fourth sample wraps to slot 0
+  EXPECT_EQ(target.GetAverageTIME(), 4.0f);
+  EXPECT_EQ(source.GetAverageTIME(), 1.0f);
+  target = target;
+  EXPECT_EQ(target.GetAverageTIME(), 4.0f);
+}
+
+TEST_F(CProfilerTest, ProfilerWithoutAGlobalManagerIsInNoList) {
+  CProfilerManager* global = ProfilerManager;
+  ProfilerManager = nullptr;
+  auto orphan = std::make_unique<CProfiler>(4);
+  RecordTime(*orphan, 4000);
+  EXPECT_EQ(orphan->GetAverageTIME(), 1.0f);
+  ProfilerManager = global;
+  EXPECT_EQ(ProfilerManager->GetDataIndex(orphan.get()), -1);
+  ProfilerManager = nullptr;
+  orphan.reset();
+  ProfilerManager = global;
+}
+
+TEST_F(CProfilerTest, ManagerCopyOwnsNothing) {
+  auto kept = std::make_unique<CProfiler>();
+  kept->SetName("kept");
+  auto copy = std::make_unique<CProfilerManager>(*ProfilerManager);
+  EXPECT_EQ(copy->GetNumData(), ProfilerManager->GetNumData());
+  EXPECT_EQ(copy->GetData(String("kept")), kept.get());
+  copy.reset();
+  EXPECT_EQ(ProfilerManager->GetData(String("kept")), kept.get()) << "the copy deleted nothing";
+  EXPECT_EQ(kept->GetAverageTIME(), 0.0f);
+}
+
+TEST(CProfilerManager, CopiesWriteNoLineAndDeleteNothing) {
+  std::string output;
+  // Construction and destruction write their lines; copy construction and assignment none.
+  EXPECT_EQ(VornTest::ProbeLines("manager_copy", &output),
+            (std::vector<std::string>{"Initializing ProfilerManager", "before copies",
+                                      "after copies", "Releasing ProfilerManager",
+                                      "Releasing ProfilerManager"}));
+  EXPECT_EQ(output, "kept=1\n");
+}
+
+TEST_F(CProfilerTest, TimePassedSinceTheStoredStamp) {
+  unsigned long stamp = 0;
+  clock_.milliseconds = 20000;
+  EXPECT_EQ(GetTimePassed(&stamp), 0.0f);
+  EXPECT_EQ(stamp, 20000ul);
+  clock_.milliseconds = 21500;
+  EXPECT_EQ(GetTimePassed(&stamp), 1.5f);
+  EXPECT_EQ(stamp, 21500ul);
+  stamp = 4294967000ul;
+  clock_.milliseconds = 704;
+  EXPECT_EQ(GetTimePassed(&stamp), 1.0f) << "across the wrap of the timer";
+  EXPECT_EQ(stamp, 704ul);
+}

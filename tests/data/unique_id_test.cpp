@@ -1,0 +1,170 @@
+#include "files/sandbox.h"
+
+#include <VornCore/unique_id.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+using VornCore::Array;
+using VornCore::String;
+using VornCore::UniqueID;
+
+namespace {
+
+// The counter of the first identity of the process, generated before any test runs.
+uint32_t g_firstCounter = 12345;
+
+class FirstIdentity : public ::testing::Environment {
+public:
+  void SetUp() override {
+    UniqueID id;
+    id.Generate();
+    g_firstCounter = id.GetDifferentCounter();
+  }
+};
+::testing::Environment* const kFirstIdentity =
+    ::testing::AddGlobalTestEnvironment(new FirstIdentity);
+
+// Local time in a fixed zone for the length of a test.
+class ZoneUtc {
+public:
+  ZoneUtc() {
+    const char* zone = std::getenv("TZ");
+    m_had = zone != nullptr;
+    if (m_had) m_saved = zone;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~ZoneUtc() {
+    if (m_had) {
+      setenv("TZ", m_saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneUtc(const ZoneUtc&) = delete;
+  ZoneUtc& operator=(const ZoneUtc&) = delete;
+
+private:
+  bool m_had;
+  std::string m_saved;
+};
+
+const char* const kError = "ctime_s failed due to an invalid argument";
+
+} // namespace
+
+TEST(UniqueID, NullAndSet) {
+  UniqueID id;
+  EXPECT_EQ(id.GetCreationTime(), 0);
+  EXPECT_EQ(id.GetDifferentCounter(), 0u);
+  id.Set(-5, 4294967295u);
+  EXPECT_EQ(id.GetCreationTime(), -5);
+  EXPECT_EQ(id.GetDifferentCounter(), 4294967295u);
+  UniqueID copy(id);
+  EXPECT_TRUE(copy == id);
+  id.Null();
+  EXPECT_TRUE(id == UniqueID());
+  EXPECT_TRUE(copy != id);
+}
+
+TEST(UniqueID, EqualityNeedsBothFields) {
+  UniqueID a, sameTime, sameCounter;
+  a.Set(100, 7);
+  sameTime.Set(100, 8);
+  sameCounter.Set(101, 7);
+  EXPECT_FALSE(a == sameTime);
+  EXPECT_FALSE(a == sameCounter);
+  EXPECT_TRUE(a != sameTime);
+  UniqueID assigned;
+  assigned = a;
+  EXPECT_TRUE(assigned == a);
+}
+
+TEST(UniqueID, FirstIdentityOfTheProcessHasCounterZero) { EXPECT_EQ(g_firstCounter, 0u); }
+
+TEST(UniqueID, GenerateStampsTheSecondAndCountsUp) {
+  UniqueID first, second;
+  std::time_t before, after;
+  // Retried until both fall into one second.
+  do {
+    before = std::time(nullptr);
+    first.Generate();
+    second.Generate();
+    after = std::time(nullptr);
+  } while (before != after);
+  EXPECT_EQ(first.GetCreationTime(), static_cast<int64_t>(before));
+  EXPECT_EQ(second.GetCreationTime(), first.GetCreationTime());
+  EXPECT_EQ(second.GetDifferentCounter(), first.GetDifferentCounter() + 1);
+  EXPECT_TRUE(first != second);
+}
+
+TEST(UniqueID, PrintableTimeIsTheFixedCForm) {
+  ZoneUtc utc;
+  UniqueID id;
+  id.Set(0, 0);
+  EXPECT_STREQ(id.GetPrintableTime().Get(), "Thu Jan  1 00:00:00 1970\n");
+  id.Set(1234567890, 3);
+  EXPECT_STREQ(id.GetPrintableTime().Get(), "Fri Feb 13 23:31:30 2009\n");
+  id.Set(253402300799, 0);
+  EXPECT_STREQ(id.GetPrintableTime().Get(), "Fri Dec 31 23:59:59 9999\n");
+}
+
+TEST(UniqueID, PrintableTimeAgreesWithTheCLibrary) {
+  // The zone of the environment, whatever it is, applies to both.
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int64_t> seconds(0, 253402300799 - 2 * 86400);
+  for (int i = 0; i < 2000; ++i) {
+    const int64_t t = i == 0 ? 0 : seconds(random);
+    UniqueID id;
+    id.Set(t, 0);
+    const std::time_t time = static_cast<std::time_t>(t);
+    char expected[64];
+    ASSERT_NE(ctime_r(&time, expected), nullptr);
+    ASSERT_STREQ(id.GetPrintableTime().Get(), expected) << t;
+    ASSERT_EQ(std::strlen(expected), 25u);
+  }
+}
+
+TEST(UniqueID, TimesThatCannotBeShownLogTheError) {
+  ZoneUtc utc;
+  for (int64_t t : {int64_t{-1}, INT64_MIN, int64_t{253402300800}, INT64_MAX}) {
+    SCOPED_TRACE(t);
+    VornTest::BoxCapture boxes;
+    UniqueID id;
+    id.Set(t, 0);
+    EXPECT_STREQ(id.GetPrintableTime().Get(), (std::string("ERROR: ") + kError).c_str());
+    // The line carries no line end of its own, so it is the unfinished last line of the log.
+    const std::vector<std::string> log = VornTest::LogMessages();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), std::string("ERROR: ") + kError + ".");
+    EXPECT_EQ(boxes.Raised(), (std::vector<VornTest::Box>{{std::string(kError) + ".", "VornERROR", 16}}));
+    VornCore::Log("\n"); // end the unfinished line before the next case
+  }
+}
+
+TEST(UniqueID, ArraysOfIdentities) {
+  Array<UniqueID> ids;
+  UniqueID a, b;
+  a.Set(10, 1);
+  b.Set(10, 2);
+  ids.Add(a).Add(b).AddUnique(a);
+  EXPECT_EQ(ids.Size(), 2);
+  EXPECT_EQ(ids.Find(b), 1);
+  UniqueID missing;
+  missing.Set(11, 1);
+  EXPECT_EQ(ids.Find(missing), -1);
+  Array<UniqueID> copy(ids);
+  EXPECT_TRUE(copy == ids);
+  EXPECT_TRUE(copy.Delete(a));
+  EXPECT_TRUE(copy[0] == b);
+  static_assert(std::is_base_of_v<VornCore::CAllocateable, UniqueID>);
+  static_assert(std::has_virtual_destructor_v<UniqueID>);
+}

@@ -1,0 +1,229 @@
+#include "files/sandbox.h"
+
+#include <VornCore/file_names.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+using namespace VornCore;
+
+TEST(FileExists, OnlyFilesThatOpenForReading) {
+  VornTest::Sandbox box;
+  box.Write("file", "abc");
+  box.Write("empty", "");
+  box.MakeDirectory("dir");
+  EXPECT_TRUE(FileExists((box / "file").c_str()));
+  EXPECT_TRUE(FileExists((box / "empty").c_str()));
+  EXPECT_FALSE(FileExists((box / "missing").c_str()));
+  EXPECT_FALSE(FileExists((box / "dir").c_str())) << "a directory is not a file";
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists(nullptr));
+}
+
+TEST(FileExists, AgreesWithStringIsFile) {
+  VornTest::Sandbox box;
+  box.Write("file", "abc");
+  for (const std::string& name : {box / "file", box / "missing", std::string()}) {
+    EXPECT_EQ(FileExists(name.c_str()), String(name.c_str()).IsFile()) << name;
+  }
+}
+
+TEST(GetFileSize, SizesAndFailures) {
+  VornTest::Sandbox box;
+  box.Write("ten", "0123456789");
+  box.Write("empty", "");
+  box.MakeDirectory("dir");
+  EXPECT_EQ(GetFileSize((box / "ten").c_str()), 10u);
+  EXPECT_EQ(GetFileSize((box / "empty").c_str()), 0u);
+  EXPECT_EQ(GetFileSize((box / "missing").c_str()), 0u);
+  EXPECT_EQ(GetFileSize((box / "dir").c_str()), 0u);
+  EXPECT_EQ(GetFileSize(nullptr), 0u);
+}
+
+TEST(GetFileSize, BeyondTwoGibibytesIsUnknown) {
+  VornTest::Sandbox box;
+  // Sparse files: no disk space is used.
+  const std::pair<off_t, uint32_t> cases[] = {{2147483647, 2147483647u},
+                                              {2147483648LL, 4294967295u},
+                                              {5368709120LL, 4294967295u}};
+  for (const auto& [length, expected] : cases) {
+    const std::string path = box / "big";
+    box.Write("big", "");
+    ASSERT_EQ(truncate(path.c_str(), length), 0);
+    EXPECT_EQ(GetFileSize(path.c_str()), expected) << length;
+  }
+}
+
+TEST(ChangeExtension, Cases) {
+  const std::string long1023(1023, 'n');
+  const struct {
+    const char* name;
+    const char* extension;
+    std::string expected;
+  } cases[] = {
+      {"Models/Tree.PCB", "bin", "models/tree.bin"},
+      {"Models/Tree.PCB", "BIN", "models/tree.BIN"}, // the extension is copied as passed
+      {"readme", "txt", "readme.txt"},               // no dot: a dot and the extension
+      {"dir.old/readme", "x", "dir.x"},              // the dot in the directory counts
+      {"a.b.c", "d", "a.b.d"},                       // only the last dot
+      {"name.", "e", "name.e"},
+      {"name.ext", "", "name."},
+      {"name.ext", nullptr, "name."},
+      {"", "e", ".e"},
+      {nullptr, "e", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChangeExtension(c.name, c.extension), c.expected)
+        << (c.name ? c.name : "(null)") << " + " << (c.extension ? c.extension : "(null)");
+  }
+}
+
+TEST(ChangeExtension, ResultsThatDoNotFitAreEmpty) {
+  const std::string name1023 = std::string(1021, 'n') + ".e"; // 1023 characters
+  EXPECT_EQ(ChangeExtension(name1023.c_str(), "x"), std::string(1021, 'n') + ".x");
+  EXPECT_STREQ(ChangeExtension(name1023.c_str(), "xy"), "") << "a result of 1024 characters";
+  EXPECT_STREQ(ChangeExtension(std::string(1024, 'n').c_str(), ""), "") << "a name of 1024";
+  const std::string noDot1022(1022, 'n');
+  EXPECT_EQ(ChangeExtension(noDot1022.c_str(), ""), noDot1022 + ".");
+  EXPECT_STREQ(ChangeExtension(std::string(1023, 'n').c_str(), ""), "") << "no room for the dot";
+}
+
+TEST(ChangeExtension, ShorterResultLeavesNoTraceOfTheLongerOne) {
+  const char* first = ChangeExtension("a_rather_long_name.extension", "longextension");
+  const char* second = ChangeExtension("s.t", "u");
+  EXPECT_EQ(first, second) << "one static buffer";
+  EXPECT_STREQ(second, "s.u");
+}
+
+TEST(RemoveExtension, Cases) {
+  const struct {
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"Models/Tree.PCB", "models/tree"},
+      {"dir.old/readme", "dir"},
+      {"README", "readme"},
+      {"a.b.c", "a.b"},
+      {".hidden", ""},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RemoveExtension(c.name), c.expected) << (c.name ? c.name : "(null)");
+  }
+  const std::string longest(1023, 'N');
+  EXPECT_EQ(RemoveExtension(longest.c_str()), std::string(1023, 'n'));
+  EXPECT_STREQ(RemoveExtension(std::string(1024, 'n').c_str()), "") << "a name of 1024";
+  const char* longer = RemoveExtension("a_long_name.ext");
+  EXPECT_EQ(RemoveExtension("b"), longer);
+  EXPECT_STREQ(longer, "b");
+}
+
+TEST(UnixToDosName, ConvertsInPlaceBothWays) {
+  char name[] = "a/b/c";
+  UnixToDosName(name);
+  EXPECT_STREQ(name, "a\\b\\c");
+  DosToUnixName(name);
+  EXPECT_STREQ(name, "a/b/c");
+  char empty[] = "";
+  UnixToDosName(empty);
+  DosToUnixName(empty);
+  EXPECT_STREQ(empty, "");
+  UnixToDosName(nullptr);
+  DosToUnixName(nullptr);
+}
+
+TEST(RemovePath, SplitsAtTheLastSeparatorPreferringBackslashes) {
+  const struct {
+    const char* name;
+    const char* tail; // null: no separator
+    const char* head;
+  } cases[] = {
+      {"a/b/c.txt", "c.txt", "a/b/"},
+      {"c:\\dir\\file.txt", "file.txt", "c:\\dir\\"},
+      {"a\\b/c", "b/c", "a\\"}, // a backslash wins over a later slash
+      {"/root", "root", "/"},
+      {"dir/", "", "dir/"},
+      {"file.txt", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    String name(c.name);
+    String path("unchanged");
+    EXPECT_EQ(RemovePath(name), c.tail != nullptr) << c.name;
+    EXPECT_STREQ(name.Get(), c.tail != nullptr ? c.tail : c.name) << c.name;
+    EXPECT_EQ(GetPath(String(c.name), path), c.head != nullptr) << c.name;
+    EXPECT_STREQ(path.Get(), c.head != nullptr ? c.head : "unchanged") << c.name;
+  }
+}
+
+TEST(RemovePath, NoTextIsRefused) {
+  String none;
+  String path("unchanged");
+  EXPECT_FALSE(RemovePath(none));
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_FALSE(GetPath(none, path));
+  EXPECT_STREQ(path.Get(), "unchanged");
+}
+
+TEST(GetPath, NameAndPathMayBeOneString) {
+  String name("a/b/c.txt");
+  EXPECT_TRUE(GetPath(name, name));
+  EXPECT_STREQ(name.Get(), "a/b/");
+}
+
+TEST(GetCurDirectory, EndsWithOneSlashAndServesAsAPrefix) {
+  VornTest::Sandbox box;
+  box.Write("file", "abc");
+  VornTest::WorkingDirectory cwd(box.Path());
+  char actual[PATH_MAX];
+  ASSERT_NE(getcwd(actual, sizeof actual), nullptr);
+  const std::string result = GetCurDirectory();
+  EXPECT_EQ(result, std::string(actual) + "/");
+  EXPECT_TRUE(FileExists((result + "file").c_str()));
+}
+
+TEST(GetCurDirectory, RootGetsNoSecondSlash) {
+  VornTest::WorkingDirectory cwd("/");
+  EXPECT_STREQ(GetCurDirectory(), "/");
+}
+
+TEST(GetCurDirectory, DirectoryThatDoesNotFitGivesTheEmptyText) {
+  VornTest::Sandbox box;
+  // Grow a path until it holds 258 characters (fits with its slash), then 259 (does not).
+  std::string relative;
+  std::string absolute = box.Path();
+  while (absolute.size() < 248) {
+    relative += relative.empty() ? "d" : "/d";
+    absolute += "/d";
+    box.MakeDirectory(relative);
+  }
+  const std::string fits = relative + "/" + std::string(257 - absolute.size(), 'f');
+  const std::string tooLong = relative + "/" + std::string(258 - absolute.size(), 'g');
+  box.MakeDirectory(fits);
+  box.MakeDirectory(tooLong);
+  ASSERT_EQ((box / fits).size(), 258u);
+  {
+    VornTest::WorkingDirectory cwd(box / fits);
+    EXPECT_EQ(GetCurDirectory(), box / fits + "/");
+  }
+  {
+    VornTest::WorkingDirectory cwd(box / tooLong);
+    EXPECT_STREQ(GetCurDirectory(), "");
+  }
+}
+
+TEST(SetCurDirectory, ChangesOnlyOnSuccess) {
+  VornTest::Sandbox box;
+  box.MakeDirectory("sub");
+  VornTest::WorkingDirectory cwd(box.Path());
+  const std::string start = GetCurDirectory();
+  EXPECT_FALSE(SetCurDirectory("missing"));
+  EXPECT_FALSE(SetCurDirectory(nullptr));
+  EXPECT_EQ(GetCurDirectory(), start);
+  EXPECT_TRUE(SetCurDirectory("sub"));
+  EXPECT_EQ(GetCurDirectory(), start + "sub/");
+}

@@ -1,0 +1,358 @@
+#include "files/sandbox.h"
+
+#include <VornCore/file_api.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace VornCore;
+using VornTest::Box;
+using VornTest::BoxCapture;
+using VornTest::LogCursor;
+using VornTest::Sandbox;
+
+namespace {
+
+std::string DeleteLine(const std::string& name, const char* reason) {
+  return "Unable to Delete File [" + name + "] : " + reason;
+}
+std::string TwoNameLine(const char* verb, const std::string& from, const std::string& to,
+                        const char* reason) {
+  return std::string("Unable to ") + verb + " File [" + from + "] to [" + to + "] : " + reason;
+}
+
+// Runs a failing operation and checks that it returned false, wrote exactly the one error line
+// and raised exactly the one "VornERROR" box with that line (its line feed turned into a blank).
+void ExpectLoggedFailure(const std::function<bool()>& operation, const std::string& line) {
+  BoxCapture boxes;
+  LogCursor log;
+  EXPECT_FALSE(operation());
+  EXPECT_EQ(log.NewMessages(), std::vector<std::string>{"ERROR: " + line});
+  EXPECT_EQ(boxes.Raised(), (std::vector<Box>{{line + " ", "VornERROR", 16}}));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// Runs operation in a process that file permissions bind, even when the tests run as root, and
+// expects it to fail. The child's log line lands in this process's log.
+void ExpectDeniedInChild(const std::function<bool()>& operation, const std::string& line) {
+  LogCursor log;
+  const int status = VornTest::RunUnprivileged([&] {
+    BoxCapture boxes;
+    const bool failed = !operation();
+    const bool oneBox = boxes.Raised() == std::vector<Box>{{line + " ", "VornERROR", 16}};
+    return failed && oneBox ? 0 : 1;
+  });
+  if (status == VornTest::kCannotDrop) GTEST_SKIP() << "root could not give up its privileges";
+  EXPECT_EQ(status, 0) << "the operation succeeded or raised other boxes";
+  EXPECT_EQ(log.NewMessages(), std::vector<std::string>{"ERROR: " + line});
+}
+
+// Lowers the limit of open descriptors to those in use, so the next open fails with EMFILE.
+class DescriptorsExhausted {
+public:
+  // path: any file or directory that may be opened, to learn the lowest free descriptor.
+  explicit DescriptorsExhausted(const std::string& path) {
+    getrlimit(RLIMIT_NOFILE, &m_saved);
+    const int lowestFree = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit lowered = m_saved;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~DescriptorsExhausted() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+
+private:
+  rlimit m_saved{};
+};
+
+// A sandbox that other users may enter, with "locked", a directory nobody but root may change,
+// holding the file "locked/f".
+class Permissions : public ::testing::Test {
+protected:
+  Permissions() {
+    chmod(box.Path().c_str(), 0755);
+    box.MakeDirectory("locked");
+    box.Write("locked/f", "f");
+    box.Write("free", "free");
+    chmod((box / "locked").c_str(), 0555);
+  }
+  Sandbox box;
+};
+
+} // namespace
+
+TEST(DeleteFileA, DeletesAFile) {
+  Sandbox box;
+  box.Write("f", "abc");
+  BoxCapture boxes;
+  LogCursor log;
+  EXPECT_TRUE(DeleteFileA(String((box / "f").c_str())));
+  EXPECT_FALSE(box.Exists("f"));
+  EXPECT_TRUE(log.NewMessages().empty());
+  EXPECT_TRUE(boxes.Raised().empty());
+}
+
+TEST(DeleteFileA, FailuresLogTheirReason) {
+  Sandbox box;
+  box.Write("file", "x");
+  box.MakeDirectory("dir");
+  const struct {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {box / "missing", "ERROR_FILE_NOT_FOUND"},
+      {box / "nodir/f", "ERROR_PATH_NOT_FOUND"},
+      {box / "file/f", "ERROR_PATH_NOT_FOUND"}, // a file where a directory should be
+      {box / "dir", "Unknown error"},            // directories are not deleted
+      {box / (std::string(300, 'n')), "Unknown error"}, // name too long
+      {"", "ERROR_FILE_NOT_FOUND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectLoggedFailure([&] { return DeleteFileA(String(c.name.c_str())); },
+                        DeleteLine(c.name, c.reason));
+  }
+  EXPECT_TRUE(box.Exists("dir"));
+  ExpectLoggedFailure([] { return DeleteFileA(String()); }, DeleteLine("", "ERROR_FILE_NOT_FOUND"));
+}
+
+TEST_F(Permissions, DeleteDeniedIsAccessDenied) {
+  const std::string name = box / "locked/f";
+  ExpectDeniedInChild([&] { return DeleteFileA(String(name.c_str())); },
+                      DeleteLine(name, "ERROR_ACCESS_DENIED"));
+  EXPECT_TRUE(box.Exists("locked/f"));
+}
+
+TEST(VornCopyFile, CopiesContentsAndExactPermissionBits) {
+  Sandbox box;
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 31) ^ (i >> 9));
+  box.Write("from", data, 0666);
+  const mode_t mask = umask(022);
+  BoxCapture boxes;
+  LogCursor log;
+  const bool copied = VornCopyFile(String((box / "from").c_str()), String((box / "to").c_str()), false);
+  umask(mask);
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(box.Read("to"), data);
+  EXPECT_EQ(ModeOf(box / "to"), 0666u) << "the umask must not narrow the copied bits";
+  EXPECT_TRUE(log.NewMessages().empty());
+  EXPECT_TRUE(boxes.Raised().empty());
+}
+
+TEST(VornCopyFile, OverwriteFlagDecidesAboutAnExistingTarget) {
+  Sandbox box;
+  box.Write("a", "new contents", 0640);
+  box.Write("b", "old", 0604);
+  const String a((box / "a").c_str());
+  const String b((box / "b").c_str());
+  ExpectLoggedFailure([&] { return VornCopyFile(a, b, false); },
+                      TwoNameLine("Copy", box / "a", box / "b", "Unknown error"));
+  EXPECT_EQ(box.Read("b"), "old");
+  EXPECT_TRUE(VornCopyFile(a, b, true));
+  EXPECT_EQ(box.Read("b"), "new contents");
+  EXPECT_EQ(ModeOf(box / "b"), 0640u);
+}
+
+TEST(VornCopyFile, CopyOntoItselfFailsAndKeepsTheFile) {
+  Sandbox box;
+  box.Write("a", "precious");
+  ASSERT_EQ(link((box / "a").c_str(), (box / "hardlink").c_str()), 0);
+  const String a((box / "a").c_str());
+  for (const std::string& target : {box / "a", box / "hardlink"}) {
+    ExpectLoggedFailure([&] { return VornCopyFile(a, String(target.c_str()), true); },
+                        TwoNameLine("Copy", box / "a", target, "Unknown error"));
+    EXPECT_EQ(box.Read("a"), "precious");
+  }
+}
+
+TEST(VornCopyFile, FailuresLogTheirReason) {
+  Sandbox box;
+  box.Write("file", "x");
+  box.MakeDirectory("dir");
+  const struct {
+    std::string from;
+    std::string to;
+    const char* reason;
+  } cases[] = {
+      {box / "missing", box / "to", "ERROR_FILE_NOT_FOUND"},
+      {box / "nodir/f", box / "to", "ERROR_PATH_NOT_FOUND"},
+      {box / "file", box / "nodir/to", "ERROR_PATH_NOT_FOUND"},
+      {box / "file", box / "file/to", "ERROR_PATH_NOT_FOUND"},
+      {box / "dir", box / "to", "Unknown error"},  // a directory is not copied
+      {box / "file", box / "dir", "Unknown error"}, // nor replaced
+      {"", box / "to", "ERROR_FILE_NOT_FOUND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.to);
+    ExpectLoggedFailure(
+        [&] { return VornCopyFile(String(c.from.c_str()), String(c.to.c_str()), true); },
+        TwoNameLine("Copy", c.from, c.to, c.reason));
+  }
+  EXPECT_FALSE(box.Exists("to"));
+}
+
+TEST(VornCopyFile, TooManyOpenFiles) {
+  Sandbox box;
+  box.Write("a", "a");
+  const String a((box / "a").c_str());
+  const String b((box / "b").c_str());
+  {
+    BoxCapture boxes;
+    LogCursor log;
+    bool copied;
+    {
+      DescriptorsExhausted exhausted(box.Path());
+      copied = VornCopyFile(a, b, false);
+    }
+    EXPECT_FALSE(copied);
+    const std::string line = TwoNameLine("Copy", box / "a", box / "b", "ERROR_TOO_MANY_OPEN_FILES");
+    EXPECT_EQ(log.NewMessages(), std::vector<std::string>{"ERROR: " + line});
+    EXPECT_EQ(boxes.Raised().size(), 1u);
+  }
+  EXPECT_FALSE(box.Exists("b"));
+}
+
+TEST_F(Permissions, CopyDeniedIsAccessDenied) {
+  const std::string from = box / "free";
+  const std::string to = box / "locked/copy";
+  ExpectDeniedInChild([&] { return VornCopyFile(String(from.c_str()), String(to.c_str()), false); },
+                      TwoNameLine("Copy", from, to, "ERROR_ACCESS_DENIED"));
+  EXPECT_FALSE(box.Exists("locked/copy"));
+}
+
+TEST(MoveFileA, RenamesFilesAndDirectories) {
+  Sandbox box;
+  box.Write("a", "contents", 0640);
+  box.MakeDirectory("d");
+  box.Write("d/inner", "i");
+  BoxCapture boxes;
+  LogCursor log;
+  EXPECT_TRUE(MoveFileA(String((box / "a").c_str()), String((box / "b").c_str())));
+  EXPECT_FALSE(box.Exists("a"));
+  EXPECT_EQ(box.Read("b"), "contents");
+  EXPECT_EQ(ModeOf(box / "b"), 0640u);
+  EXPECT_TRUE(MoveFileA(String((box / "d").c_str()), String((box / "e").c_str())));
+  EXPECT_EQ(box.Read("e/inner"), "i");
+  EXPECT_TRUE(log.NewMessages().empty());
+  EXPECT_TRUE(boxes.Raised().empty());
+}
+
+TEST(MoveFileA, AnExistingTargetIsNeverReplaced) {
+  Sandbox box;
+  box.Write("a", "a");
+  box.Write("b", "b");
+  box.MakeDirectory("d");
+  box.MakeDirectory("e");
+  for (const auto& names : {std::pair{"a", "b"}, std::pair{"d", "e"}, std::pair{"a", "e"}}) {
+    const std::string from = names.first;
+    const std::string to = names.second;
+    SCOPED_TRACE(from + " -> " + to);
+    ExpectLoggedFailure(
+        [&] { return MoveFileA(String((box / from).c_str()), String((box / to).c_str())); },
+        TwoNameLine("Move", box / from, box / to, "Unknown error"));
+  }
+  EXPECT_EQ(box.Read("a"), "a");
+  EXPECT_EQ(box.Read("b"), "b");
+}
+
+TEST(MoveFileA, FailuresLogTheirReason) {
+  Sandbox box;
+  box.Write("file", "x");
+  const struct {
+    std::string from;
+    std::string to;
+    const char* reason;
+  } cases[] = {
+      {box / "missing", box / "to", "ERROR_FILE_NOT_FOUND"},
+      {box / "nodir/f", box / "to", "ERROR_PATH_NOT_FOUND"},
+      {box / "file", box / "nodir/to", "ERROR_PATH_NOT_FOUND"},
+      {box / "file", box / "file/to", "ERROR_PATH_NOT_FOUND"},
+      {"", box / "to", "ERROR_FILE_NOT_FOUND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.to);
+    ExpectLoggedFailure([&] { return MoveFileA(String(c.from.c_str()), String(c.to.c_str())); },
+                        TwoNameLine("Move", c.from, c.to, c.reason));
+  }
+  EXPECT_EQ(box.Read("file"), "x");
+}
+
+TEST_F(Permissions, MoveDeniedIsAccessDenied) {
+  const std::string from = box / "locked/f";
+  const std::string to = box / "moved";
+  ExpectDeniedInChild([&] { return MoveFileA(String(from.c_str()), String(to.c_str())); },
+                      TwoNameLine("Move", from, to, "ERROR_ACCESS_DENIED"));
+  EXPECT_TRUE(box.Exists("locked/f"));
+}
+
+TEST(MoveFileA, AcrossFileSystemsByCopyAndDelete) {
+  // The working directory (under the build tree) and /tmp may lie on different file systems.
+  Sandbox box;
+  char pattern[] = "vorn_move_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string local = std::string(cwd) + "/" + pattern;
+  struct stat here, there;
+  const bool apart = stat(local.c_str(), &here) == 0 && stat(box.Path().c_str(), &there) == 0 &&
+                     here.st_dev != there.st_dev;
+  if (apart) {
+    box.Write("a", "travels", 0600);
+    const std::string to = local + "/a";
+    EXPECT_TRUE(MoveFileA(String((box / "a").c_str()), String(to.c_str())));
+    EXPECT_FALSE(box.Exists("a"));
+    EXPECT_EQ(ModeOf(to), 0600u);
+    unlink(to.c_str());
+  }
+  rmdir(local.c_str());
+  if (!apart) GTEST_SKIP() << "the working directory and /tmp share one file system";
+}
+
+TEST(GetFileAttributesA, BitsFromTheFileMode) {
+  Sandbox box;
+  box.Write("plain", "", 0644);
+  box.Write("readonly", "", 0444);
+  box.Write(".dotfile", "", 0644);
+  box.Write(".dotreadonly", "", 0444);
+  box.MakeDirectory("dir", 0755);
+  box.MakeDirectory("rodir", 0555);
+  box.MakeDirectory(".hiddendir", 0755);
+  const struct {
+    std::string name;
+    uint32_t bits;
+  } cases[] = {
+      {box / "plain", FILE_ATTRB_NORMAL},
+      {box / "readonly", FILE_ATTRB_READONLY},
+      {box / ".dotfile", FILE_ATTRB_HIDDEN},
+      {box / ".dotreadonly", FILE_ATTRB_HIDDEN | FILE_ATTRB_READONLY},
+      {box / "dir", FILE_ATTRB_DIRECTORY},
+      {box / "dir/", FILE_ATTRB_DIRECTORY},
+      {box / "rodir", 9u},
+      {box / ".hiddendir", FILE_ATTRB_HIDDEN | FILE_ATTRB_DIRECTORY},
+      {box / "dir/..", FILE_ATTRB_DIRECTORY}, // ".." is not hidden
+      {box / "missing", FILE_ATTRB_INVALID},
+      {"", FILE_ATTRB_INVALID},
+  };
+  LogCursor log;
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetFileAttributesA(String(c.name.c_str())), c.bits) << c.name;
+  }
+  EXPECT_EQ(GetFileAttributesA(String()), FILE_ATTRB_INVALID);
+  EXPECT_TRUE(log.NewMessages().empty()) << "the attribute query logs nothing";
+}

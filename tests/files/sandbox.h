@@ -1,0 +1,217 @@
+// Test support for the file and data tests: a temporary directory per test, the log's messages,
+// captured message boxes and a child process without root's privileges.
+//
+// CTest runs the tests of one executable as parallel processes in one working directory, and each
+// process truncates "Vorn.log" with its first line. LogEnvironment therefore holds an exclusive
+// lock on the log file for the life of the process before it writes the process's first line, so
+// the test processes of an executable take turns and each reads back a log of its own.
+#pragma once
+
+#include <VornCore/log.h>
+#include <VornCore/message_box.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <functional>
+#include <grp.h>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace VornTest {
+
+// Absolute path of the log, fixed before any test may change the current directory.
+inline std::string& LogPath() {
+  static std::string path;
+  return path;
+}
+
+class LogEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    LogPath() = std::string(cwd) + "/Vorn.log";
+    const int fd = open(LogPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << "cannot open " << LogPath();
+    // Held until the process ends; the descriptor is deliberately never closed.
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    VornCore::Log("test process %d\n", static_cast<int>(getpid()));
+  }
+};
+
+inline ::testing::Environment* const kLogEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LogEnvironment);
+
+// Every message of the log with its stamp "[MM/DD/YY HH:MM:SS]  " removed. A line without a
+// well-formed stamp is kept whole; the last line is included even without a line end.
+inline std::vector<std::string> LogMessages() {
+  std::ifstream in(LogPath(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream split(text.str());
+  while (std::getline(split, line)) {
+    const char* form = "[00/00/00 00:00:00]  ";
+    bool stamped = line.size() >= 21;
+    for (size_t i = 0; stamped && i < 21; ++i) {
+      stamped = form[i] == '0' ? (line[i] >= '0' && line[i] <= '9') : line[i] == form[i];
+    }
+    lines.push_back(stamped ? line.substr(21) : line);
+  }
+  return lines;
+}
+
+// The messages written since the cursor was made.
+class LogCursor {
+public:
+  LogCursor() : m_start(LogMessages().size()) {}
+  std::vector<std::string> NewMessages() const {
+    std::vector<std::string> all = LogMessages();
+    if (all.size() < m_start) return {"LOG SHRANK"};
+    return std::vector<std::string>(all.begin() + static_cast<long>(m_start), all.end());
+  }
+
+private:
+  size_t m_start;
+};
+
+struct Box {
+  std::string text;
+  std::string caption;
+  unsigned int style;
+  bool operator==(const Box& other) const {
+    return text == other.text && caption == other.caption && style == other.style;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << box.caption << " " << box.style << " [" << box.text << "]";
+}
+
+// Collects the message boxes raised while it lives.
+class BoxCapture {
+public:
+  BoxCapture() : m_previous(VornCore::SetMessageBoxHandler(&Capture)) { Boxes().clear(); }
+  ~BoxCapture() { VornCore::SetMessageBoxHandler(m_previous); }
+  BoxCapture(const BoxCapture&) = delete;
+  BoxCapture& operator=(const BoxCapture&) = delete;
+  const std::vector<Box>& Raised() const { return Boxes(); }
+
+private:
+  static std::vector<Box>& Boxes() {
+    static std::vector<Box> boxes;
+    return boxes;
+  }
+  static void Capture(const char* text, const char* caption, unsigned int style) {
+    Boxes().push_back({text, caption, style});
+  }
+  VornCore::MessageBoxHandler m_previous;
+};
+
+// A fresh directory under /tmp, removed with everything in it.
+class Sandbox {
+public:
+  Sandbox() {
+    char pattern[] = "/tmp/vorn_test_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+      return;
+    }
+    m_path = pattern;
+  }
+  ~Sandbox() {
+    if (m_path.empty()) return;
+    // Directories made read-only by a test are opened up first, so their contents can go.
+    nftw(m_path.c_str(), &OpenUp, 16, FTW_PHYS);
+    nftw(m_path.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+  void Write(const std::string& name, const std::string& contents, mode_t mode = 0644) const {
+    const std::string path = *this / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+  void MakeDirectory(const std::string& name, mode_t mode = 0755) const {
+    const std::string path = *this / name;
+    EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(*this / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool Exists(const std::string& name) const {
+    struct stat info;
+    return lstat((*this / name).c_str(), &info) == 0;
+  }
+
+private:
+  static int OpenUp(const char* path, const struct stat* info, int type, FTW*) {
+    if (type == FTW_D || type == FTW_DNR) chmod(path, (info->st_mode & 07777) | S_IRWXU);
+    return 0;
+  }
+  static int RemoveEntry(const char* path, const struct stat*, int, FTW*) {
+    std::remove(path);
+    return 0;
+  }
+  std::string m_path;
+};
+
+// The current directory for the life of the object.
+class WorkingDirectory {
+public:
+  explicit WorkingDirectory(const std::string& path) {
+    char cwd[4096];
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    m_previous = cwd;
+    EXPECT_EQ(chdir(path.c_str()), 0) << path;
+  }
+  ~WorkingDirectory() { EXPECT_EQ(chdir(m_previous.c_str()), 0) << m_previous; }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+  std::string m_previous;
+};
+
+// Runs body in a child process that cannot override file permissions: a process of root gives
+// up its privileges (as user and group 65534) first. Returns body's result as the child's exit
+// status, or kCannotDrop when root could not give them up. The child shares the log stream, so
+// its log lines land in this process's log.
+constexpr int kCannotDrop = 77;
+inline int RunUnprivileged(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(kCannotDrop);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+} // namespace VornTest

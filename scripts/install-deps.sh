@@ -2,7 +2,7 @@
 # Installs with apt-get whatever the build, the tests and the benchmarks need and the machine lacks.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang clang-format git zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev pkg-config "$@")
 missing=()
 for p in "${packages[@]}"; do

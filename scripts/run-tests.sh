@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
+echo "== Formatting (clang-format)"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
 echo "== GCC, Debug, ASan + UBSan"
 cmake --preset debug-asan
 cmake --build --preset debug-asan -j "$jobs"

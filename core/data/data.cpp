@@ -21,7 +21,8 @@ const char* NameText(const String& name) { return name.IsValid() ? name.Get() : 
 } // namespace
 
 CData::CData()
-    : m_version(static_cast<int32_t>(g_nextVersion++)), m_handle(new CData*(this)), m_handleHolders(new uint32_t(0)) {
+    : m_version(static_cast<int32_t>(g_nextVersion++)), m_handle(new CData*(this)),
+      m_handleHolders(new uint32_t(0)) {
   m_uniqueID.Generate();
 }
 

@@ -31,7 +31,8 @@ int main() {
   int parsed = 0;
   bool decimal = value.IsDecimal(&parsed);
   std::printf("\"%s\" is decimal: %s, value %d\n", value.Get(), decimal ? "yes" : "no", parsed);
-  std::printf("similarity of \"Hello\" and \"hello\": %u%%\n", String("Hello").FuzzyCompare("hello"));
+  std::printf("similarity of \"Hello\" and \"hello\": %u%%\n",
+              String("Hello").FuzzyCompare("hello"));
 
   CArrayByte bytes;
   bytes.Add("CHNKdata", 8);

@@ -22,10 +22,10 @@ private:
 };
 
 struct ChildResult {
-  int exitCode = -1;    // exit status, or -1 when the child did not exit normally
-  int signal = 0;       // the signal that ended the child, or 0
-  std::string output;   // what it wrote to standard output
-  std::string errors;   // what it wrote to standard error
+  int exitCode = -1;  // exit status, or -1 when the child did not exit normally
+  int signal = 0;     // the signal that ended the child, or 0
+  std::string output; // what it wrote to standard output
+  std::string errors; // what it wrote to standard error
 };
 
 // Runs program with args in directory cwd and waits for it. An empty cwd keeps the current one.

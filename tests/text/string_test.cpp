@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <strings.h>
+#include <type_traits>
 
 using VornCore::String;
 

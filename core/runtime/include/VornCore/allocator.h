@@ -50,8 +50,10 @@ public:
   // noexcept: a null block makes the new-expression yield null instead of throwing.
   static void* operator new(std::size_t size) noexcept;
   static void* operator new[](std::size_t size) noexcept;
-  static void* operator new(std::size_t size, const char* file, int line, const char* name) noexcept;
-  static void* operator new[](std::size_t size, const char* file, int line, const char* name) noexcept;
+  static void* operator new(std::size_t size, const char* file, int line,
+                            const char* name) noexcept;
+  static void* operator new[](std::size_t size, const char* file, int line,
+                              const char* name) noexcept;
   static void operator delete(void* block) noexcept;
   static void operator delete[](void* block) noexcept;
   // Called only when a constructor of a tagged new throws; the tag is ignored.

@@ -6,8 +6,8 @@
 // their own line end: none is added. A formatted message is cut at 16383 characters.
 //
 // LogError and LogWarning prefix the line with "ERROR: " or "WARNING: " and, while the box switch
-// is on, also raise a message box (captions "VornERROR" style 16, "VornWARNING" style 48) whose body
-// is the message with every line feed turned into a blank. The log line is written first.
+// is on, also raise a message box (captions "VornERROR" style 16, "VornWARNING" style 48) whose
+// body is the message with every line feed turned into a blank. The log line is written first.
 //
 // Not thread-safe: the stream and the three formatting buffers are shared; callers that log from
 // several threads serialise the calls.

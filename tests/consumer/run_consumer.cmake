@@ -23,13 +23,16 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "consumer ok")
 endif()
 
 # The pkg-config file names the same library and headers.
-find_program(PKG_CONFIG pkg-config)
-if(PKG_CONFIG)
-  set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-  execute_process(COMMAND ${PKG_CONFIG} --libs --cflags vorn-core RESULT_VARIABLE rc
+find_program(PKG_CONFIG pkg-config REQUIRED)
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+foreach(check IN ITEMS "vorn-core|-lVornCore" "vorn-import|-lVornImport -lVornPCB -lVornCore")
+  string(REPLACE "|" ";" check ${check})
+  list(GET check 0 package)
+  list(GET check 1 expected)
+  execute_process(COMMAND ${PKG_CONFIG} --libs --cflags ${package} RESULT_VARIABLE rc
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT rc EQUAL 0 OR NOT flags MATCHES "-lVornCore" OR NOT flags MATCHES "/include")
-    message(FATAL_ERROR "vorn-core.pc is wrong: '${flags}'")
-  endif()
+  if(NOT rc EQUAL 0 OR NOT flags MATCHES "${expected}" OR NOT flags MATCHES "/include")
+    message(FATAL_ERROR "${package}.pc is wrong: '${flags}'")
 endif()
+endforeach()
 message(STATUS "${out}")

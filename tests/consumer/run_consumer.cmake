@@ -33,6 +33,6 @@ foreach(check IN ITEMS "vorn-core|-lVornCore" "vorn-import|-lVornImport -lVornPC
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT rc EQUAL 0 OR NOT flags MATCHES "${expected}" OR NOT flags MATCHES "/include")
     message(FATAL_ERROR "${package}.pc is wrong: '${flags}'")
-endif()
+  endif()
 endforeach()
 message(STATUS "${out}")

@@ -7,6 +7,8 @@
 // the test processes of an executable take turns and each reads back a log of its own.
 #pragma once
 
+#include "support/process.h"
+
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
@@ -54,25 +56,8 @@ public:
 inline ::testing::Environment* const kLogEnvironment =
     ::testing::AddGlobalTestEnvironment(new LogEnvironment);
 
-// Every message of the log with its stamp "[MM/DD/YY HH:MM:SS]  " removed. A line without a
-// well-formed stamp is kept whole; the last line is included even without a line end.
-inline std::vector<std::string> LogMessages() {
-  std::ifstream in(LogPath(), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream split(text.str());
-  while (std::getline(split, line)) {
-    const char* form = "[00/00/00 00:00:00]  ";
-    bool stamped = line.size() >= 21;
-    for (size_t i = 0; stamped && i < 21; ++i) {
-      stamped = form[i] == '0' ? (line[i] >= '0' && line[i] <= '9') : line[i] == form[i];
-    }
-    lines.push_back(stamped ? line.substr(21) : line);
-  }
-  return lines;
-}
+// Every message of the log with its stamp "[MM/DD/YY HH:MM:SS]  " removed (see ReadLogMessages).
+inline std::vector<std::string> LogMessages() { return ReadLogMessages(LogPath()); }
 
 // The messages written since the cursor was made.
 class LogCursor {

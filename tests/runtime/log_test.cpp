@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,22 +26,21 @@ ChildResult Probe(const std::string& scenario, const std::string& dir,
   return result;
 }
 
-// The messages that the host wrote between the load banner and the unload banner, if the
-// library writes them.
+const char kInitializing[] = "=============== VornCore initializing all resources ===============";
+const char kInitialized[] = "=============== VornCore initialized ===============";
+const char kReleasing[] = "=============== VornCore releasing all resources ===============";
+
+// The messages that the host wrote between the load banner and the unload banner. Without a load
+// banner the result is a single "NO LOAD BANNER", so that every comparison fails and shows why.
 std::vector<std::string> HostMessages(const std::string& logPath) {
   std::vector<std::string> all = ReadLogMessages(logPath);
-  const std::string initialized = "=============== VornCore initialized ===============";
-  const std::string releasing = "=============== VornCore releasing all resources ===============";
   size_t begin = 0;
-  for (size_t i = 0; i + 1 < all.size(); ++i) {
-    if (all[i] == initialized) {
-      begin = i + 2;
-      break;
-    }
-  }
+  while (begin < all.size() && all[begin] != kInitialized) ++begin;
+  if (begin + 1 >= all.size()) return {"NO LOAD BANNER"};
+  begin += 2; // the banner and the empty line after it
   size_t end = all.size();
   for (size_t i = begin + 1; i < all.size(); ++i) {
-    if (all[i] == releasing && all[i - 1].empty()) {
+    if (all[i] == kReleasing && all[i - 1].empty()) {
       end = i - 1;
       break;
     }
@@ -52,6 +53,30 @@ std::vector<std::string> MessagesAfterLoad(const TempDir& dir) {
   return HostMessages(dir.File("Vorn.log"));
 }
 
+std::vector<std::string> RawLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string text = VornTest::ReadFile(path);
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The local-time stamps "[MM/DD/YY HH:MM:SS]  " of every second from first to last.
+std::vector<std::string> StampsBetween(std::time_t first, std::time_t last) {
+  std::vector<std::string> stamps;
+  for (std::time_t t = first; t <= last; ++t) {
+    std::tm local{};
+    char text[32];
+    localtime_r(&t, &local);
+    std::strftime(text, sizeof text, "[%m/%d/%y %H:%M:%S]  ", &local);
+    stamps.push_back(text);
+  }
+  return stamps;
+}
+
 } // namespace
 
 TEST(Log, BothSwitchesStartOn) {
@@ -62,12 +87,18 @@ TEST(Log, BothSwitchesStartOn) {
 TEST(Log, FirstLineReplacesAnOlderLogAndEveryLineIsStamped) {
   TempDir dir;
   VornTest::WriteFile(dir.File("Vorn.log"), "an older run\n");
+  const std::time_t before = std::time(nullptr);
   Probe("plain", dir.Path());
+  const std::time_t after = std::time(nullptr);
   std::string text = VornTest::ReadFile(dir.File("Vorn.log"));
   EXPECT_EQ(text.find("an older run"), std::string::npos) << "the log must be truncated";
   EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{"x", "3 files loaded"}));
-  for (const std::string& line : ReadLogMessages(dir.File("Vorn.log"))) {
-    EXPECT_EQ(line.rfind("BAD STAMP", 0), std::string::npos) << line;
+  // Every line carries the local date and time of its writing.
+  const std::vector<std::string> stamps = StampsBetween(before, after);
+  for (const std::string& line : RawLines(dir.File("Vorn.log"))) {
+    const std::string stamp = line.substr(0, 21);
+    EXPECT_NE(std::find(stamps.begin(), stamps.end(), stamp), stamps.end())
+        << "line without the local time stamp of its writing: " << line;
   }
 }
 
@@ -75,6 +106,10 @@ TEST(Log, DisabledLogWritesNothingAndEnablingResumesTheSameFile) {
   TempDir dir;
   EXPECT_EQ(Probe("switch", dir.Path()).output, "log=0\n");
   EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{"shown"}));
+  // Enabling again must not reopen (and so truncate) the file: the load banner is still there.
+  std::vector<std::string> all = ReadLogMessages(dir.File("Vorn.log"));
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[1], kInitializing);
 }
 
 TEST(Log, SeverityPrefixesBoxesAndPercentSigns) {
@@ -83,6 +118,8 @@ TEST(Log, SeverityPrefixesBoxesAndPercentSigns) {
   // A line feed inside the message starts a line without a stamp; the box shows it as a blank.
   EXPECT_EQ(MessagesAfterLoad(dir),
             (std::vector<std::string>{"WARNING: a", "b", "ERROR: 100%", "ERROR: 50%d"}));
+  EXPECT_NE(VornTest::ReadFile(dir.File("Vorn.log")).find("]  WARNING: a\nb\n["), std::string::npos)
+      << "the line after a line feed inside a message carries no stamp";
   EXPECT_EQ(result.output, "BOX VornWARNING 48 [a b ]\n"
                            "BOX VornERROR 16 [100% ]\n"
                            "BOX VornERROR 16 [50%d ]\n");
@@ -131,8 +168,9 @@ TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
   ChildResult result = RunChild(VORN_LOG_PROBE, {"unwritable_then_writable", later}, "");
   ASSERT_EQ(chdir(home), 0);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> messages = HostMessages(later + "/Vorn.log");
+  // The load banner was lost with the first directory: the file starts with the retried line.
+  std::vector<std::string> messages = ReadLogMessages(later + "/Vorn.log");
   ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.back(), "found");
+  EXPECT_EQ(messages.front(), "found");
   EXPECT_EQ(VornTest::ReadFile(later + "/Vorn.log").find("lost"), std::string::npos);
 }

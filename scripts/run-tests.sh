@@ -20,3 +20,10 @@ echo "== Clang, Release, warnings as errors"
 cmake --preset clang
 cmake --build --preset clang -j "$jobs"
 ctest --preset clang -j "$jobs"
+
+echo "== GCC, Release, math on plain arrays instead of vector lanes (same bits expected)"
+cmake -S . -B build/scalar-lanes -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WARNINGS_AS_ERRORS=ON \
+  -DVORN_BUILD_BENCHMARKS=OFF -DVORN_BUILD_EXAMPLES=OFF -DCMAKE_CXX_FLAGS=-DVORN_MATH_SCALAR_LANES \
+  >/dev/null
+cmake --build build/scalar-lanes -j "$jobs" --target test_math
+(cd build/scalar-lanes/tests/math && ./test_math --gtest_brief=1)

@@ -5,8 +5,8 @@
 // normals point inwards, so s > 0 is inside.
 //
 // - CPlane: normal and distance term (layout of CVector4: nx, ny, nz, d). Its normal has unit
-// length
-//   when built from three points or by CFrustum::Generate, otherwise it is what the caller gave.
+//   length when built from three points or by CFrustum::Generate, otherwise it is what the
+//   caller gave.
 // - CRay: a segment from origin to origin + dir; dir is not normalised, its length is the segment's
 //   length, and ray parameters t are measured in units of dir (t = 1 at GetEnd()).
 // - CFrustum: six planes of a symmetric perspective view volume in view space (eye at the origin,

@@ -275,6 +275,40 @@ TEST_F(CProfilerTest, ManagerCopyOwnsNothing) {
   EXPECT_EQ(kept->GetAverageTIME(), 0.0f);
 }
 
+TEST_F(CProfilerTest, RestoredSnapshotOfTheGlobalManagerKeepsItsProfilers) {
+  // Notes its own destruction, to show which profiler the restore deletes.
+  class NoticedProfiler : public CProfiler {
+  public:
+    explicit NoticedProfiler(bool& deleted) : deleted_(deleted) {}
+    ~NoticedProfiler() override { deleted_ = true; }
+
+  private:
+    bool& deleted_;
+  };
+
+  CProfiler* a = new CProfiler(2);
+  a->SetName("saved a");
+  CProfiler* b = new CProfiler(2);
+  b->SetName("saved b");
+  const int listed = ProfilerManager->GetNumData();
+  bool laterDeleted = false;
+  {
+    CProfilerManager saved(*ProfilerManager);
+    new NoticedProfiler(laterDeleted); // the global manager's, but not in the snapshot
+    ASSERT_EQ(ProfilerManager->GetNumData(), listed + 1);
+    *ProfilerManager = saved;
+    EXPECT_TRUE(laterDeleted) << "the restore deletes the profiler the snapshot does not list";
+  }
+  EXPECT_EQ(ProfilerManager->GetNumData(), listed);
+  ASSERT_EQ(ProfilerManager->GetData(String("saved a")), a);
+  RecordTime(*ProfilerManager->GetData(String("saved a")), 1000);
+  EXPECT_EQ(a->GetAverageTIME(), 0.5f) << "the profilers listed before and after are alive";
+  EXPECT_EQ(ProfilerManager->GetData(String("saved b")), b);
+  delete a;
+  delete b;
+  EXPECT_EQ(ProfilerManager->GetNumData(), listed - 2) << "they still leave the list";
+}
+
 TEST(CProfilerManager, CopiesWriteNoLineAndDeleteNothing) {
   std::string output;
   // Construction and destruction write their lines; copy construction and assignment none.

@@ -96,6 +96,15 @@ TEST(Lifecycle, UnloadDeletesTheProfilersStillAlive) {
   EXPECT_EQ(LogOf(dir), Join(Join(kAttach, {"deleted b"}), Detach({"deleted a", "deleted c"})));
 }
 
+TEST(Lifecycle, GlobalManagerRestoredFromASnapshotStillDeletesItsProfilersAtUnload) {
+  TempDir dir;
+  EXPECT_EQ(Linked("restored", dir).output, "manager=1\nleft=2\n");
+  // The snapshot's destruction writes its own release line; at unload the global manager deletes
+  // the profiler it kept and the one made after the restore.
+  EXPECT_EQ(LogOf(dir), Join(Join(kAttach, {"deleted b", "Releasing ProfilerManager"}),
+                             Detach({"deleted a", "deleted c"})));
+}
+
 TEST(Lifecycle, RegisteredPathsAreReleasedAfterTheDetachLines) {
   TempDir dir;
   const size_t all = kAttach.size() + Detach().size();

@@ -2,12 +2,15 @@
 
 #include "data/clock.h"
 #include "data_probe.h"
+#include "heap_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using VornCore::CProfiler;
@@ -307,6 +310,27 @@ TEST_F(CProfilerTest, RestoredSnapshotOfTheGlobalManagerKeepsItsProfilers) {
   delete a;
   delete b;
   EXPECT_EQ(ProfilerManager->GetNumData(), listed - 2) << "they still leave the list";
+}
+
+TEST_F(CProfilerTest, ConstructionRefusedMemoryLeavesNothingBehind) {
+  CProfiler source(3);
+  RecordTime(source, 3000);
+  const int listed = ProfilerManager->GetNumData();
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"construction", [] { CProfiler profiler(8); }},
+      {"copy construction", [&source] { CProfiler copy(source); }},
+      {"assignment to another window size",
+       [&source] {
+         CProfiler target(8);
+         target = source;
+       }},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> left = VornTest::BlocksLeftByFailedAllocations(c.second);
+    EXPECT_GE(left.size(), 4u) << c.first << ": two handle cells and two sample arrays";
+    EXPECT_EQ(left, std::vector<int>(left.size(), 0)) << c.first << ": blocks left per failure";
+    EXPECT_EQ(ProfilerManager->GetNumData(), listed) << c.first << ": no entry stays listed";
+  }
 }
 
 TEST(CProfilerManager, CopiesWriteNoLineAndDeleteNothing) {

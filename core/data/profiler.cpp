@@ -124,7 +124,8 @@ CProfilerManager::~CProfilerManager() {
 }
 
 float GetTimePassed(unsigned long* timeStamp) {
-  if (*timeStamp == 0) *timeStamp = detail::ReadMilliseconds();
+  // Only the low 32 bits hold a timer reading: a stamp whose low half is 0 has none yet.
+  if (static_cast<uint32_t>(*timeStamp) == 0) *timeStamp = detail::ReadMilliseconds();
   uint32_t now = detail::ReadMilliseconds();
   uint32_t elapsed = now - static_cast<uint32_t>(*timeStamp);
   *timeStamp = now;

@@ -90,8 +90,8 @@ TEST(Lifecycle, HostThreadsWriteNothing) {
 
 TEST(Lifecycle, UnloadDeletesTheProfilersStillAlive) {
   TempDir dir;
-  // b was deleted by the host and left the list, c took its slot: the manager deletes a, then
-  // c, then the unnamed one (the last entry moves to the front each time).
+  // b was deleted by the host and left the list, the unnamed profiler took its slot: the manager
+  // deletes a, then c, then the unnamed one (the last entry moves to the front each time).
   EXPECT_EQ(Linked("profilers", dir).output, "manager=1\nleft=3\n");
   EXPECT_EQ(LogOf(dir), Join(Join(kAttach, {"deleted b"}), Detach({"deleted a", "deleted c"})));
 }

@@ -1,5 +1,6 @@
 // PCBReader: the hooks' order, a failing load, the default NewAnimMAT, hooks that append to the
 // lists and copies of a reader.
+#include "pcb/fifo.h"
 #include "pcb/sample_model.h"
 #include "support/process.h"
 
@@ -155,6 +156,20 @@ TEST_F(TwoPerList, FailingLoadCallsNoHook) {
     EXPECT_TRUE(reader.calls.empty()) << c.first;
     EXPECT_EQ(reader.Counts(), kEmpty) << c.first;
   }
+}
+
+TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
+  std::string fifo = dir.File("model.pcb.fifo");
+  ASSERT_TRUE(VornTest::MakeFifo(fifo));
+  RecordingReader reader;
+  bool imported = true;
+  EXPECT_TRUE(VornTest::ReturnsWithoutAWriter(fifo, [&] {
+    imported = reader.ImportPCB(fifo.c_str());
+  })) << "ImportPCB waited for a writer to open the FIFO";
+  EXPECT_FALSE(imported);
+  EXPECT_TRUE(reader.calls.empty());
+  ASSERT_TRUE(reader.ImportPCB(path.c_str())) << "the reader goes on with a file";
+  EXPECT_EQ(reader.calls, ExpectedCalls());
 }
 
 TEST_F(TwoPerList, ReaderWithoutNewAnimMATIgnoresListL) {

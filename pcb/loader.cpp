@@ -2,9 +2,13 @@
 #include <VornPCB/format.h>
 #include <VornPCB/loader.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace VornPCB {
 namespace {
@@ -77,14 +81,49 @@ private:
   VornCore::CIOStorage& storage_;
 };
 
-// The size of a file opened for binary reading, or false when it cannot be measured.
-bool MeasureFile(const char* name, long& size) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  size = ok ? std::ftell(file) : -1;
-  std::fclose(file);
-  return ok && size >= 0;
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+// Reads a whole model file into bytes, measuring and reading it through one open descriptor so
+// that both concern the same file. It is opened without blocking, so that a FIFO with no writer is
+// turned down at once instead of holding the caller, and only a regular file is read. False also
+// for a size outside the format's bounds and for a read that does not yield exactly the size
+// measured: the file shrank or grew meanwhile.
+bool ReadModelFile(const char* name, std::vector<uint8_t>& bytes) {
+  FileDescriptor file(open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) return false;
+  struct stat info {};
+  if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (info.st_size < static_cast<off_t>(kPCBPreambleSize) ||
+      info.st_size > static_cast<off_t>(kPCBMaxFileSize)) {
+    return false;
+  }
+  // One byte more than measured, so that a file that grew shows.
+  const size_t size = static_cast<size_t>(info.st_size);
+  bytes.resize(size + 1);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = read(file.Get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != size) return false;
+  bytes.resize(size);
+  return true;
 }
 
 template <class T> bool AppendTo(PCBList<T>& list, T* record) {
@@ -165,19 +204,10 @@ bool PCBLoaderBasic::LoadPCB(const VornCore::String& fileName) {
   const char* name = fileName.Get();
   if (name == nullptr || *name == '\0') return false;
 
-  // The file is measured first: the storage gives an empty file a cell of its default size, so
-  // only the measured size tells how many of the cell's bytes are the file's.
-  long size = 0;
-  if (!MeasureFile(name, size) || size < static_cast<long>(kPCBPreambleSize) ||
-      size > static_cast<long>(kPCBMaxFileSize)) {
-    return false;
-  }
-  VornCore::CIOStorage storage;
-  storage.LoadFile(name);
-  if (storage.GetCellMaxSize() != static_cast<unsigned int>(size) ||
-      storage.GetCellUsedSize() != 0) {
-    return false; // the file changed or vanished between measuring and loading
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadModelFile(name, bytes)) return false;
+  VornCore::CIOStorage storage(static_cast<unsigned int>(bytes.size()), bytes.data());
+  storage.Reset(0);
 
   if (!Parse(storage)) {
     ReleaseAll();

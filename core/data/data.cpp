@@ -3,6 +3,8 @@
 
 #include "text/array_instantiation.h"
 
+#include <memory>
+
 namespace VornCore {
 
 VORN_ARRAY_INSTANTIATIONS_BEGIN
@@ -18,19 +20,30 @@ uint32_t g_nextVersion = 0;
 // Text for a name in a warning: a String without text prints as an empty name.
 const char* NameText(const String& name) { return name.IsValid() ? name.Get() : ""; }
 
+// A fresh weak handle for object: both cells or, when the second cannot be had, neither.
+void NewHandle(CData* object, CData**& handle, uint32_t*& holders) {
+  std::unique_ptr<CData*> handleCell(new CData*(object));
+  holders = new uint32_t(0);
+  handle = handleCell.release();
+}
+
 } // namespace
 
+// The cells are allocated in the body, where a refused second cell can give back the first; the
+// destructor, which frees them otherwise, does not run for a constructor that throws.
 CData::CData()
-    : m_version(static_cast<int32_t>(g_nextVersion++)), m_handle(new CData*(this)),
-      m_handleHolders(new uint32_t(0)) {
+    : m_version(static_cast<int32_t>(g_nextVersion++)), m_handle(nullptr),
+      m_handleHolders(nullptr) {
   m_uniqueID.Generate();
+  NewHandle(this, m_handle, m_handleHolders);
 }
 
 CData::CData(const CData& other)
     : CAllocateable(other), m_dataType(other.m_dataType), m_name(other.m_name),
       m_version(other.m_version), m_uniqueID(other.m_uniqueID), m_users(other.m_users),
-      m_userCounts(other.m_userCounts), m_handle(new CData*(this)),
-      m_handleHolders(new uint32_t(0)) {}
+      m_userCounts(other.m_userCounts), m_handle(nullptr), m_handleHolders(nullptr) {
+  NewHandle(this, m_handle, m_handleHolders);
+}
 
 CData& CData::operator=(const CData& other) {
   if (this == &other) return *this;

@@ -5,6 +5,7 @@
 #include "text/array_instantiation.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace VornCore {
 
@@ -24,34 +25,48 @@ float MillisecondsToSeconds(uint32_t milliseconds) {
 
 } // namespace
 
+// The sample arrays are held by locals until nothing more can fail: the destructor, which frees
+// them otherwise, does not run for a constructor that throws.
 CProfiler::CProfiler(int windowSize)
-    : m_windowSize(std::max(windowSize, 1)), m_timeSamples(new float[m_windowSize]()),
-      m_cycleSamples(new uint32_t[m_windowSize]()) {
+    : m_windowSize(std::max(windowSize, 1)), m_timeSamples(nullptr), m_cycleSamples(nullptr) {
+  std::unique_ptr<float[]> timeSamples(new float[m_windowSize]());
+  std::unique_ptr<uint32_t[]> cycleSamples(new uint32_t[m_windowSize]());
   // Entered into the list only once fully built, so a failed allocation leaves no stale entry.
   if (ProfilerManager != nullptr) ProfilerManager->GetDataList().Add(this);
+  m_timeSamples = timeSamples.release();
+  m_cycleSamples = cycleSamples.release();
 }
 
 CProfiler::CProfiler(const CProfiler& other)
     : CData(other), m_windowSize(other.m_windowSize), m_timeIndex(other.m_timeIndex),
-      m_lastTime(other.m_lastTime), m_timeSamples(new float[m_windowSize]),
-      m_cycleIndex(other.m_cycleIndex), m_cycleStart(other.m_cycleStart),
-      m_cycleSamples(new uint32_t[m_windowSize]) {
+      m_lastTime(other.m_lastTime), m_timeSamples(nullptr), m_cycleIndex(other.m_cycleIndex),
+      m_cycleStart(other.m_cycleStart), m_cycleSamples(nullptr) {
+  std::unique_ptr<float[]> timeSamples(new float[m_windowSize]);
+  std::unique_ptr<uint32_t[]> cycleSamples(new uint32_t[m_windowSize]);
+  m_timeSamples = timeSamples.release();
+  m_cycleSamples = cycleSamples.release();
   std::copy(other.m_timeSamples, other.m_timeSamples + m_windowSize, m_timeSamples);
   std::copy(other.m_cycleSamples, other.m_cycleSamples + m_windowSize, m_cycleSamples);
 }
 
 CProfiler& CProfiler::operator=(const CProfiler& other) {
   if (this == &other) return *this;
+  // Arrays for another window size are made first and taken only after the CData part, whose
+  // copy can fail too, so that a refused allocation leaves the samples as they were.
+  std::unique_ptr<float[]> timeSamples;
+  std::unique_ptr<uint32_t[]> cycleSamples;
   if (m_windowSize != other.m_windowSize) {
-    float* timeSamples = new float[other.m_windowSize];
-    uint32_t* cycleSamples = new uint32_t[other.m_windowSize];
-    delete[] m_timeSamples;
-    delete[] m_cycleSamples;
-    m_timeSamples = timeSamples;
-    m_cycleSamples = cycleSamples;
-    m_windowSize = other.m_windowSize;
+    timeSamples.reset(new float[other.m_windowSize]);
+    cycleSamples.reset(new uint32_t[other.m_windowSize]);
   }
   CData::operator=(other);
+  if (timeSamples) {
+    delete[] m_timeSamples;
+    delete[] m_cycleSamples;
+    m_timeSamples = timeSamples.release();
+    m_cycleSamples = cycleSamples.release();
+    m_windowSize = other.m_windowSize;
+  }
   m_timeIndex = other.m_timeIndex;
   m_lastTime = other.m_lastTime;
   m_cycleIndex = other.m_cycleIndex;
@@ -109,7 +124,8 @@ CProfilerManager::~CProfilerManager() {
 }
 
 float GetTimePassed(unsigned long* timeStamp) {
-  if (*timeStamp == 0) *timeStamp = detail::ReadMilliseconds();
+  // Only the low 32 bits hold a timer reading: a stamp whose low half is 0 has none yet.
+  if (static_cast<uint32_t>(*timeStamp) == 0) *timeStamp = detail::ReadMilliseconds();
   uint32_t now = detail::ReadMilliseconds();
   uint32_t elapsed = now - static_cast<uint32_t>(*timeStamp);
   *timeStamp = now;

@@ -6,7 +6,9 @@
 // VornCore opens "Vorn.log" in the current directory when the process loads it, before main
 // runs. So that the log ends up in DIRECTORY, start the program with DIRECTORY as its current
 // directory; otherwise it changes into DIRECTORY and starts itself again there (the first
-// process's log, in the starting directory, then holds only the library's load banner).
+// process's log, in the starting directory, then holds only the library's load banner). The
+// restarted process learns that it was restarted from a hidden first argument, which leaves
+// nothing behind in the environment.
 #include "demo.h"
 
 #include <VornCore/VornCore.h>
@@ -24,7 +26,8 @@ using namespace VornCore;
 
 namespace {
 
-constexpr char kRestartedVariable[] = "VORN_DEMO_RESTARTED";
+// The hidden first argument of the restarted process, before DIRECTORY.
+constexpr char kRestartedArgument[] = "--restarted-in-directory";
 
 // Creates the directory and its missing parents.
 bool MakeDirectories(const std::string& path) {
@@ -72,11 +75,13 @@ void ImportStep(VornDemo::Report& report) { g_modelFile = VornDemo::RunModelImpo
 
 int main(int argc, char** argv) {
   DisableMessageBoxOnCriticalLog();
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+  const bool restarted = argc == 3 && std::strcmp(argv[1], kRestartedArgument) == 0;
+  if (!restarted && (argc > 2 || (argc == 2 && argv[1][0] == '-'))) {
     std::fprintf(stderr, "usage: vorn-demo [DIRECTORY]\n");
     return 2;
   }
-  std::string directory = argc == 2 ? std::string(argv[1]) : NewTemporaryDirectory();
+  const char* given = restarted ? argv[2] : argc == 2 ? argv[1] : nullptr;
+  std::string directory = given != nullptr ? std::string(given) : NewTemporaryDirectory();
   if (directory.empty() || !MakeDirectories(directory)) {
     std::fprintf(stderr, "vorn-demo: cannot create the directory '%s'\n", directory.c_str());
     return 1;
@@ -84,7 +89,7 @@ int main(int argc, char** argv) {
   directory = Absolute(directory);
 
   bool logHere = IsCurrentDirectory(directory);
-  if (!logHere && std::getenv(kRestartedVariable) == nullptr) {
+  if (!logHere && !restarted) {
     // Start again inside the directory, so that the library's log opens there. The restarted
     // process finds itself in place and goes on; should the restart fail, this one goes on.
     std::string here = Absolute(".");
@@ -92,10 +97,9 @@ int main(int argc, char** argv) {
                 directory.c_str(), here.c_str());
     std::fflush(stdout);
     if (chdir(directory.c_str()) == 0) {
-      setenv(kRestartedVariable, "1", 1);
-      char* args[] = {argv[0], &directory[0], nullptr};
+      std::string marker = kRestartedArgument;
+      char* args[] = {argv[0], &marker[0], &directory[0], nullptr};
       execv("/proc/self/exe", args);
-      unsetenv(kRestartedVariable);
     }
   }
   if (!SetCurDirectory(directory.c_str())) {

@@ -192,3 +192,81 @@ TEST_F(CDataManagerTest, FindsByIdentityAddressAndIndex) {
     EXPECT_EQ(manager[index], nullptr) << index;
   }
 }
+
+TEST_F(CDataManagerTest, RestoredSnapshotKeepsTheObjectsItListsAndDeletesTheRest) {
+  ItemManager manager;
+  Item* a = Add(manager, "a");
+  Item* b = Add(manager, "b");
+  ItemManager snapshot(manager);
+  Item* later = Add(manager, "later");
+  manager = snapshot;
+  EXPECT_EQ(Item::Deleted(), (std::vector<const Item*>{later}))
+      << "only the owned object the snapshot does not list is deleted";
+  EXPECT_EQ(Entries(manager), (std::vector<Item*>{a, b}));
+  ASSERT_EQ(manager.GetData(String("b")), b);
+  EXPECT_STREQ(manager.GetData(String("b"))->GetName().Get(), "b") << "b is alive";
+
+  snapshot.ReleaseAllData();
+  EXPECT_EQ(Item::Deleted().size(), 1u) << "the snapshot borrowed its entries";
+  manager.ReleaseAllData();
+  EXPECT_EQ(DeletedSet(), (std::multiset<const Item*>{a, b, later}))
+      << "the restored manager still owns what it listed before";
+}
+
+TEST_F(CDataManagerTest, ManagersSharingObjectsAssignedBothWaysDeleteEachOnce) {
+  Item* a = nullptr;
+  Item* b = nullptr;
+  {
+    ItemManager first;
+    a = Add(first);
+    ItemManager second(first);
+    b = Add(second); // second's own
+    first = second;
+    EXPECT_TRUE(Item::Deleted().empty()) << "first still lists a, so keeps it";
+    EXPECT_EQ(Entries(first), (std::vector<Item*>{a, b}));
+    second = first;
+    EXPECT_TRUE(Item::Deleted().empty()) << "second still lists b, so keeps it";
+    EXPECT_EQ(Entries(second), (std::vector<Item*>{a, b}));
+    first.ReleaseAllData();
+    EXPECT_EQ(Item::Deleted(), (std::vector<const Item*>{a})) << "b is second's";
+  }
+  EXPECT_EQ(DeletedSet(), (std::multiset<const Item*>{a, b}))
+      << "second dropped the a it borrowed without touching it";
+}
+
+TEST_F(CDataManagerTest, CopiesOfCopiesBorrowAndOwnWhatIsAddedToThem) {
+  ItemManager source;
+  Item* a = Add(source);
+  Item* own = nullptr;
+  Item* assignedOwn = nullptr;
+  {
+    ItemManager copy(source);
+    ItemManager copyOfCopy(copy);
+    ItemManager assigned;
+    assigned = copyOfCopy;
+    EXPECT_EQ(Entries(copyOfCopy), (std::vector<Item*>{a}));
+    EXPECT_EQ(Entries(assigned), (std::vector<Item*>{a}));
+    own = Add(copyOfCopy);
+    assignedOwn = Add(assigned);
+  }
+  EXPECT_EQ(DeletedSet(), (std::multiset<const Item*>{own, assignedOwn}))
+      << "each copy deleted what was added to it, and nothing it borrowed";
+  EXPECT_EQ(Entries(source), (std::vector<Item*>{a}));
+}
+
+TEST_F(CDataManagerTest, SelfAssignmentKeepsWhatIsOwnedAndWhatIsBorrowed) {
+  ItemManager manager;
+  Item* a = Add(manager);
+  ItemManager& sameManager = manager;
+  manager = sameManager;
+  {
+    ItemManager copy(manager);
+    ItemManager& sameCopy = copy;
+    copy = sameCopy;
+    EXPECT_EQ(Entries(copy), (std::vector<Item*>{a}));
+  }
+  EXPECT_TRUE(Item::Deleted().empty()) << "the copy still only borrows";
+  EXPECT_EQ(Entries(manager), (std::vector<Item*>{a}));
+  manager.ReleaseAllData();
+  EXPECT_EQ(Item::Deleted(), (std::vector<const Item*>{a})) << "the manager still owns";
+}

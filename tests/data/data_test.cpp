@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using VornCore::CData;
@@ -262,4 +264,20 @@ TEST(CData, DestructionWithHoldersClearsTheHandleAndLeavesTheCells) {
   // The last holder frees the cells.
   delete handle;
   delete holders;
+}
+
+TEST(CData, ConstructionRefusedMemoryLeavesNothingBehind) {
+  CData source;
+  source.SetName("source");
+  CData user;
+  source.IncUserRef(&user);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"construction", [] { CData data; }},
+      {"copy construction", [&source] { CData copy(source); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> left = VornTest::BlocksLeftByFailedAllocations(c.second);
+    EXPECT_GE(left.size(), 2u) << c.first << ": both handle cells are allocated";
+    EXPECT_EQ(left, std::vector<int>(left.size(), 0)) << c.first << ": blocks left per failure";
+  }
 }

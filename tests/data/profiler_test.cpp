@@ -2,12 +2,15 @@
 
 #include "data/clock.h"
 #include "data_probe.h"
+#include "heap_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using VornCore::CProfiler;
@@ -275,6 +278,61 @@ TEST_F(CProfilerTest, ManagerCopyOwnsNothing) {
   EXPECT_EQ(kept->GetAverageTIME(), 0.0f);
 }
 
+TEST_F(CProfilerTest, RestoredSnapshotOfTheGlobalManagerKeepsItsProfilers) {
+  // Notes its own destruction, to show which profiler the restore deletes.
+  class NoticedProfiler : public CProfiler {
+  public:
+    explicit NoticedProfiler(bool& deleted) : deleted_(deleted) {}
+    ~NoticedProfiler() override { deleted_ = true; }
+
+  private:
+    bool& deleted_;
+  };
+
+  CProfiler* a = new CProfiler(2);
+  a->SetName("saved a");
+  CProfiler* b = new CProfiler(2);
+  b->SetName("saved b");
+  const int listed = ProfilerManager->GetNumData();
+  bool laterDeleted = false;
+  {
+    CProfilerManager saved(*ProfilerManager);
+    new NoticedProfiler(laterDeleted); // the global manager's, but not in the snapshot
+    ASSERT_EQ(ProfilerManager->GetNumData(), listed + 1);
+    *ProfilerManager = saved;
+    EXPECT_TRUE(laterDeleted) << "the restore deletes the profiler the snapshot does not list";
+  }
+  EXPECT_EQ(ProfilerManager->GetNumData(), listed);
+  ASSERT_EQ(ProfilerManager->GetData(String("saved a")), a);
+  RecordTime(*ProfilerManager->GetData(String("saved a")), 1000);
+  EXPECT_EQ(a->GetAverageTIME(), 0.5f) << "the profilers listed before and after are alive";
+  EXPECT_EQ(ProfilerManager->GetData(String("saved b")), b);
+  delete a;
+  delete b;
+  EXPECT_EQ(ProfilerManager->GetNumData(), listed - 2) << "they still leave the list";
+}
+
+TEST_F(CProfilerTest, ConstructionRefusedMemoryLeavesNothingBehind) {
+  CProfiler source(3);
+  RecordTime(source, 3000);
+  const int listed = ProfilerManager->GetNumData();
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"construction", [] { CProfiler profiler(8); }},
+      {"copy construction", [&source] { CProfiler copy(source); }},
+      {"assignment to another window size",
+       [&source] {
+         CProfiler target(8);
+         target = source;
+       }},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> left = VornTest::BlocksLeftByFailedAllocations(c.second);
+    EXPECT_GE(left.size(), 4u) << c.first << ": two handle cells and two sample arrays";
+    EXPECT_EQ(left, std::vector<int>(left.size(), 0)) << c.first << ": blocks left per failure";
+    EXPECT_EQ(ProfilerManager->GetNumData(), listed) << c.first << ": no entry stays listed";
+  }
+}
+
 TEST(CProfilerManager, CopiesWriteNoLineAndDeleteNothing) {
   std::string output;
   // Construction and destruction write their lines; copy construction and assignment none.
@@ -297,4 +355,23 @@ TEST_F(CProfilerTest, TimePassedSinceTheStoredStamp) {
   clock_.milliseconds = 704;
   EXPECT_EQ(GetTimePassed(&stamp), 1.0f) << "across the wrap of the timer";
   EXPECT_EQ(stamp, 704ul);
+}
+
+TEST_F(CProfilerTest, TimePassedReadsOnlyTheLow32BitsOfTheStamp) {
+  static_assert(sizeof(unsigned long) == 8, "the high half is tested on 64-bit hosts");
+  const struct {
+    unsigned long stamp;
+    float seconds; // clock at 20000 ms
+  } cases[] = {
+      {0x100000000ul, 0.0f},          // low half 0: no stamp yet
+      {0xFFFFFFFF00000000ul, 0.0f},   // the same
+      {0x100000000ul + 19000, 1.0f},  // the high half does not count
+      {0x7FFFFFFF00004E1Ful, 0.001f}, // 19999 in the low half
+  };
+  for (const auto& c : cases) {
+    unsigned long stamp = c.stamp;
+    clock_.milliseconds = 20000;
+    EXPECT_EQ(GetTimePassed(&stamp), c.seconds) << std::hex << c.stamp;
+    EXPECT_EQ(stamp, 20000ul) << std::hex << c.stamp;
+  }
 }

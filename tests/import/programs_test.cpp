@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -75,6 +76,21 @@ TEST(VornDemo, StartedElsewhereMovesIntoTheDirectoryWithItsLog) {
   // The first process's log holds the load banner and nothing of the run.
   std::string first = VornTest::ReadFile(start.File("Vorn.log"));
   EXPECT_FALSE(Contains(first, "vorn-demo")) << first;
+}
+
+TEST(VornDemo, MovesIntoTheDirectoryWhateverTheEnvironmentHolds) {
+  // The name under which the demo once passed its restart on to itself: a user who happens to
+  // have it set must still get the restart.
+  struct SetVariable {
+    SetVariable() { setenv("VORN_DEMO_RESTARTED", "1", 1); }
+    ~SetVariable() { unsetenv("VORN_DEMO_RESTARTED"); }
+  } set;
+  VornTest::TempDir start;
+  VornTest::TempDir dir;
+  VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {dir.Path()}, start.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+  EXPECT_TRUE(Contains(run.output, "moving into")) << run.output;
+  EXPECT_TRUE(HasRunLine(VornTest::ReadLogMessages(dir.File("Vorn.log"))));
 }
 
 TEST(VornDemo, ExitsWithOneWhenACheckFails) {

@@ -1,5 +1,6 @@
 // PCBReader: the hooks' order, a failing load, the default NewAnimMAT, hooks that append to the
 // lists and copies of a reader.
+#include "pcb/fifo.h"
 #include "pcb/sample_model.h"
 #include "support/process.h"
 
@@ -84,6 +85,11 @@ protected:
   bool NewItemJ(PCBItem*) override { return Count(); }
   bool NewItemK(PCBItem*) override { return Count(); }
 
+public:
+  // PCBReader's own hook for list L, which is protected.
+  bool DefaultNewAnimMAT(PCBAnimMAT* anim) { return PCBReader::NewAnimMAT(anim); }
+  int32_t ListLCount() const { return listL.count; }
+
 private:
   bool Count() {
     ++calls;
@@ -152,10 +158,34 @@ TEST_F(TwoPerList, FailingLoadCallsNoHook) {
   }
 }
 
+TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
+  std::string fifo = dir.File("model.pcb.fifo");
+  ASSERT_TRUE(VornTest::MakeFifo(fifo));
+  RecordingReader reader;
+  bool imported = true;
+  EXPECT_TRUE(VornTest::ReturnsWithoutAWriter(fifo, [&] {
+    imported = reader.ImportPCB(fifo.c_str());
+  })) << "ImportPCB waited for a writer to open the FIFO";
+  EXPECT_FALSE(imported);
+  EXPECT_TRUE(reader.calls.empty());
+  ASSERT_TRUE(reader.ImportPCB(path.c_str())) << "the reader goes on with a file";
+  EXPECT_EQ(reader.calls, ExpectedCalls());
+}
+
 TEST_F(TwoPerList, ReaderWithoutNewAnimMATIgnoresListL) {
   ItemsOnlyReader reader;
   EXPECT_TRUE(reader.ImportPCB(path.c_str()));
   EXPECT_EQ(reader.calls, 1 + 22);
+}
+
+TEST(PCBReader, DefaultNewAnimMATReturnsTrueAndChangesNothing) {
+  ItemsOnlyReader reader;
+  PCBAnimMAT anim = VornTest::MakeAnim("glass", 2, 0.5f);
+  EXPECT_TRUE(reader.DefaultNewAnimMAT(&anim));
+  EXPECT_STREQ(anim.name.Get(), "glass");
+  EXPECT_EQ(anim.keys.size(), 2u);
+  EXPECT_EQ(reader.calls, 0) << "no other hook is called";
+  EXPECT_EQ(reader.ListLCount(), 0) << "nothing is added to list L";
 }
 
 TEST_F(TwoPerList, AppendingToTheListBeingWalkedExtendsTheWalk) {
@@ -217,8 +247,15 @@ TEST_F(TwoPerList, CopyOfAReaderMidImportOwnsItsRecords) {
   EXPECT_EQ(copy->Counts(), kTwoEverywhere) << "the copy keeps the records the reader released";
   EXPECT_STREQ(copy->Items(PCB_LIST_E).records[0]->name.Get(), "E0");
 
-  // Assigning an idle reader empties the target; assigning the copy back gives its records.
+  // Assigning the copy back gives the reader its records; assigning an idle reader empties the
+  // target.
+  reader = *copy;
+  EXPECT_EQ(reader.Counts(), kTwoEverywhere);
+  EXPECT_STREQ(reader.Items(PCB_LIST_E).records[0]->name.Get(), "E0");
+  EXPECT_NE(reader.Items(PCB_LIST_E).records[0], copy->Items(PCB_LIST_E).records[0])
+      << "the assigned records are copies";
   RecordingReader idle;
   *copy = idle;
   EXPECT_EQ(copy->Counts(), kEmpty);
+  EXPECT_EQ(reader.Counts(), kTwoEverywhere) << "emptying the copy leaves the reader's records";
 }

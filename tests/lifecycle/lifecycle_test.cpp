@@ -90,10 +90,19 @@ TEST(Lifecycle, HostThreadsWriteNothing) {
 
 TEST(Lifecycle, UnloadDeletesTheProfilersStillAlive) {
   TempDir dir;
-  // b was deleted by the host and left the list, c took its slot: the manager deletes a, then
-  // c, then the unnamed one (the last entry moves to the front each time).
+  // b was deleted by the host and left the list, the unnamed profiler took its slot: the manager
+  // deletes a, then c, then the unnamed one (the last entry moves to the front each time).
   EXPECT_EQ(Linked("profilers", dir).output, "manager=1\nleft=3\n");
   EXPECT_EQ(LogOf(dir), Join(Join(kAttach, {"deleted b"}), Detach({"deleted a", "deleted c"})));
+}
+
+TEST(Lifecycle, GlobalManagerRestoredFromASnapshotStillDeletesItsProfilersAtUnload) {
+  TempDir dir;
+  EXPECT_EQ(Linked("restored", dir).output, "manager=1\nleft=2\n");
+  // The snapshot's destruction writes its own release line; at unload the global manager deletes
+  // the profiler it kept and the one made after the restore.
+  EXPECT_EQ(LogOf(dir), Join(Join(kAttach, {"deleted b", "Releasing ProfilerManager"}),
+                             Detach({"deleted a", "deleted c"})));
 }
 
 TEST(Lifecycle, RegisteredPathsAreReleasedAfterTheDetachLines) {

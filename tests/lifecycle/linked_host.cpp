@@ -110,6 +110,17 @@ int Scenario(const std::string& name) {
     std::printf("left=%d\n", ProfilerManager->GetNumData());
     return 0;
   }
+  if (name == "restored") {
+    new LoggedProfiler("a");
+    {
+      CProfilerManager saved(*ProfilerManager);
+      new LoggedProfiler("b"); // not in the snapshot: the restore deletes it
+      *ProfilerManager = saved;
+    }
+    new LoggedProfiler("c"); // made after the assignment, the global manager's all the same
+    std::printf("left=%d\n", ProfilerManager->GetNumData());
+    return 0;
+  }
   if (name == "paths") {
     // The path list's entries go back through the current allocator when the list is destroyed,
     // which must come after the detach sequence.

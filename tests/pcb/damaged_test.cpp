@@ -1,5 +1,6 @@
 // The loader never trusts a file: every damaged file below is rejected as a whole, leaves the
 // loader empty and leaks nothing (the suite runs under AddressSanitizer's leak checker).
+#include "pcb/fifo.h"
 #include "pcb/sample_model.h"
 #include "support/process.h"
 
@@ -166,4 +167,12 @@ TEST(PCBLoaderBasic, RejectsWhatIsNotAReadableFile) {
   EXPECT_FALSE(loader.LoadPCB(VornCore::String()));
   EXPECT_FALSE(loader.LoadPCB(VornCore::String("")));
   EXPECT_TRUE(loader.IsEmpty());
+}
+
+TEST(PCBLoaderBasic, RejectsAFifoWithoutWaitingForAWriter) {
+  VornTest::TempDir dir;
+  std::string fifo = dir.File("model.pcb");
+  ASSERT_TRUE(VornTest::MakeFifo(fifo));
+  EXPECT_TRUE(VornTest::ReturnsWithoutAWriter(fifo, [&fifo] { ExpectRejected(fifo, "a FIFO"); }))
+      << "LoadPCB waited for a writer to open the FIFO";
 }

@@ -33,7 +33,8 @@ public:
 
   // Releases what the loader held, then parses the file. True when the whole file was valid and
   // the header and lists are filled; false (the loader empty) for a missing, unreadable or
-  // invalid file and for a name without text.
+  // invalid file, for a name that is not a regular file (a FIFO is refused at once, without
+  // waiting for a writer) and for a name without text.
   bool LoadPCB(const VornCore::String& fileName);
 
 protected:

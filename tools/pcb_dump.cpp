@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,13 +94,19 @@ private:
 
 // Why a file the loader refused cannot be loaded, from its first bytes.
 std::string Diagnose(const char* name) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return "cannot open the file";
+  // Opened without waiting, so a FIFO or a device cannot block the tool on its way to the error.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot open the file";
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return "not a regular file";
+  }
   unsigned char preamble[VornPCB::kPCBPreambleSize];
-  size_t got = std::fread(preamble, 1, sizeof preamble, file);
-  long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-  std::fclose(file);
-  if (got < sizeof preamble) return "too short to be a model file";
+  ssize_t got = read(fd, preamble, sizeof preamble);
+  long long size = static_cast<long long>(info.st_size);
+  close(fd);
+  if (got < static_cast<ssize_t>(sizeof preamble)) return "too short to be a model file";
   if (std::memcmp(preamble, VornPCB::kPCBMagic, sizeof VornPCB::kPCBMagic) != 0) {
     return "not a model file (wrong magic)";
   }
@@ -107,7 +116,8 @@ std::string Diagnose(const char* name) {
     return "unsupported format version " + std::to_string(version) + " (this tool reads " +
            std::to_string(VornPCB::kPCBVersion) + ")";
   }
-  if (size > static_cast<long>(VornPCB::kPCBMaxFileSize)) return "file too large for the format";
+  if (size > static_cast<long long>(VornPCB::kPCBMaxFileSize))
+    return "file too large for the format";
   return "damaged or truncated model file";
 }
 

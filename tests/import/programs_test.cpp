@@ -1,5 +1,6 @@
 // The two programs as a user runs them: vorn-demo in a directory of its own, and vorn-pcb-dump on
 // the model file the demo leaves there, on damaged copies of it and on missing files.
+#include "pcb/fifo.h"
 #include "pcb/sample_model.h"
 #include "support/process.h"
 
@@ -181,6 +182,15 @@ TEST(VornPcbDump, RefusesFilesItCannotLoadWithOneLine) {
   }
   ExpectOneLineError(VornTest::RunChild(VORN_PCB_DUMP, {dir.File("missing.pcb")}, dir.Path()),
                      "a missing file", "cannot open");
+
+  // A FIFO is refused without waiting for a writer, by the loader and by the error's diagnosis.
+  std::string fifo = dir.File("model.fifo");
+  ASSERT_TRUE(VornTest::MakeFifo(fifo));
+  VornTest::ChildResult fifoRun;
+  EXPECT_TRUE(VornTest::ReturnsWithoutAWriter(fifo, [&] {
+    fifoRun = VornTest::RunChild(VORN_PCB_DUMP, {fifo}, dir.Path());
+  })) << "vorn-pcb-dump waited for a writer to open the FIFO";
+  ExpectOneLineError(fifoRun, "a FIFO", "not a regular file");
 
   VornTest::ChildResult usage = VornTest::RunChild(VORN_PCB_DUMP, {}, dir.Path());
   EXPECT_EQ(usage.exitCode, 2);

@@ -18,13 +18,15 @@ char g_removedName[kNameBufferSize];
 char g_currentDirectory[kDirectoryBufferSize];
 
 // Copies name lowered into buffer and returns its last dot, or null. False when it does not fit;
-// the buffer then holds the empty text.
+// the buffer then holds the empty text. name may be the buffer's last result or lie inside it:
+// it is measured before the buffer changes, and a forward copy never overtakes its source.
 bool LowerInto(char (&buffer)[kNameBufferSize], const char* name, char*& lastDot) {
-  buffer[0] = '\0';
   lastDot = nullptr;
-  if (name == nullptr) return false;
-  const size_t length = std::strlen(name);
-  if (length >= kNameBufferSize) return false;
+  const size_t length = name != nullptr ? std::strlen(name) : kNameBufferSize;
+  if (length >= kNameBufferSize) {
+    buffer[0] = '\0';
+    return false;
+  }
   for (size_t i = 0; i < length; ++i) {
     buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     if (buffer[i] == '.') lastDot = buffer + i;

@@ -98,6 +98,27 @@ TEST(ChangeExtension, ShorterResultLeavesNoTraceOfTheLongerOne) {
   EXPECT_STREQ(second, "s.u");
 }
 
+TEST(ChangeExtension, NameMayBeTheLastResult) {
+  // The result is read back as the name while the same buffer is rewritten.
+  const struct {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* expected;
+  } cases[] = {
+      {"a.b", "c", "d", "a.d"},
+      {"Models/Tree.PCB", "bin", "tmp", "models/tree.tmp"},
+      {"readme", "", "txt", "readme.txt"}, // "readme." keeps its new dot
+      {"x", "y", "", "x."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(ChangeExtension(ChangeExtension(c.name, c.first), c.second), c.expected)
+        << c.name << " + " << c.first << " + " << c.second;
+  }
+  const char* last = ChangeExtension("Dir/Name.Ext", "e");
+  EXPECT_STREQ(ChangeExtension(last + 4, "f"), "name.f") << "a name inside the last result";
+}
+
 TEST(RemoveExtension, Cases) {
   const struct {
     const char* name;
@@ -120,6 +141,17 @@ TEST(RemoveExtension, Cases) {
   const char* longer = RemoveExtension("a_long_name.ext");
   EXPECT_EQ(RemoveExtension("b"), longer);
   EXPECT_STREQ(longer, "b");
+}
+
+TEST(RemoveExtension, NameMayBeTheLastResult) {
+  EXPECT_STREQ(RemoveExtension(RemoveExtension("Archive.TAR.gz")), "archive");
+  EXPECT_STREQ(RemoveExtension(RemoveExtension("readme")), "readme");
+  EXPECT_STREQ(RemoveExtension(RemoveExtension(RemoveExtension("a.b.c.d"))), "a");
+  const char* last = RemoveExtension("dir/Name.x.y"); // "dir/name.x"
+  EXPECT_STREQ(RemoveExtension(last + 4), "name") << "a name inside the last result";
+  // The other function's buffer is a name like any other.
+  EXPECT_STREQ(RemoveExtension(ChangeExtension("a.b", "c")), "a");
+  EXPECT_STREQ(ChangeExtension(RemoveExtension("a.b.c"), "d"), "a.d");
 }
 
 TEST(UnixToDosName, ConvertsInPlaceBothWays) {

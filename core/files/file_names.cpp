@@ -71,6 +71,15 @@ uint32_t GetFileSize(const char* name) {
 }
 
 const char* ChangeExtension(const char* name, const char* extension) {
+  // The extension may be, or lie inside, the last result: keep a copy before the name is
+  // written over it. One that fills the buffer alone leaves no room for any name.
+  char added[kNameBufferSize];
+  const size_t addedLength = extension != nullptr ? std::strlen(extension) : 0;
+  if (addedLength >= kNameBufferSize) {
+    g_changedName[0] = '\0';
+    return g_changedName;
+  }
+  std::memcpy(added, extension != nullptr ? extension : "", addedLength);
   char* dot;
   if (!LowerInto(g_changedName, name, dot)) return g_changedName;
   size_t stem = std::strlen(g_changedName);
@@ -82,13 +91,12 @@ const char* ChangeExtension(const char* name, const char* extension) {
     g_changedName[0] = '\0';
     return g_changedName;
   }
-  const size_t added = extension != nullptr ? std::strlen(extension) : 0;
-  if (stem + added >= kNameBufferSize) {
+  if (stem + addedLength >= kNameBufferSize) {
     g_changedName[0] = '\0';
     return g_changedName;
   }
-  if (added != 0) std::memcpy(g_changedName + stem, extension, added);
-  g_changedName[stem + added] = '\0';
+  std::memcpy(g_changedName + stem, added, addedLength);
+  g_changedName[stem + addedLength] = '\0';
   return g_changedName;
 }
 

@@ -119,6 +119,19 @@ TEST(ChangeExtension, NameMayBeTheLastResult) {
   EXPECT_STREQ(ChangeExtension(last + 4, "f"), "name.f") << "a name inside the last result";
 }
 
+TEST(ChangeExtension, ExtensionMayBeTheLastResult) {
+  const char* last = ChangeExtension("x.y", "z"); // "x.z"
+  EXPECT_STREQ(ChangeExtension("A.B", last), "a.x.z");
+  last = ChangeExtension("p.q", "r"); // "p.r"
+  EXPECT_STREQ(ChangeExtension(last, last), "p.p.r") << "name and extension both the result";
+  last = ChangeExtension("long_stem.e", "ext"); // "long_stem.ext"
+  EXPECT_STREQ(ChangeExtension("s.t", last + 10), "s.ext") << "the tail of the last result";
+  // An extension that alone fills the buffer can never fit after a name.
+  const std::string full = std::string(1021, 'n') + ".e";
+  last = ChangeExtension(full.c_str(), "x");
+  EXPECT_STREQ(ChangeExtension("a.b", last), "");
+}
+
 TEST(RemoveExtension, Cases) {
   const struct {
     const char* name;

@@ -2,7 +2,6 @@
 
 #include "files/read_stream.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -17,6 +16,9 @@ char g_changedName[kNameBufferSize];
 char g_removedName[kNameBufferSize];
 char g_currentDirectory[kDirectoryBufferSize];
 
+// Names are lowered the same in every locale: only 'A' to 'Z' change, as String::ToLower does.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Copies name lowered into buffer and returns its last dot, or null. False when it does not fit;
 // the buffer then holds the empty text. name may be the buffer's last result or lie inside it:
 // it is measured before the buffer changes, and a forward copy never overtakes its source.
@@ -28,7 +30,7 @@ bool LowerInto(char (&buffer)[kNameBufferSize], const char* name, char*& lastDot
     return false;
   }
   for (size_t i = 0; i < length; ++i) {
-    buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    buffer[i] = LowerAscii(name[i]);
     if (buffer[i] == '.') lastDot = buffer + i;
   }
   buffer[length] = '\0';

@@ -4,11 +4,57 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 using namespace VornCore;
+
+namespace {
+
+// A Turkish single-byte character locale, compiled into a sandbox and made current for the
+// character classes while the object lives. There the C library lowers 'I' to the dotless i
+// (0xFD) and 0xC7 to 0xE7. Ready() is false when the system cannot build or load it.
+class TurkishCharacters {
+public:
+  TurkishCharacters() {
+    const char* const localedef = "/usr/bin/localedef";
+    if (access(localedef, X_OK) != 0) return;
+    const VornTest::ChildResult built = VornTest::RunChild(
+        localedef, {"-i", "tr_TR", "-f", "ISO-8859-9", box / "tr_TR.ISO-8859-9"}, "");
+    if (built.exitCode != 0 && built.exitCode != 1) return; // 1: built with warnings
+    const char* path = std::getenv("LOCPATH");
+    m_hadPath = path != nullptr;
+    if (m_hadPath) m_savedPath = path;
+    m_savedLocale = std::setlocale(LC_CTYPE, nullptr);
+    setenv("LOCPATH", box.Path().c_str(), 1);
+    m_ready = std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9") != nullptr;
+  }
+  ~TurkishCharacters() {
+    if (m_savedLocale.empty()) return;
+    std::setlocale(LC_CTYPE, m_savedLocale.c_str());
+    if (m_hadPath) {
+      setenv("LOCPATH", m_savedPath.c_str(), 1);
+    } else {
+      unsetenv("LOCPATH");
+    }
+  }
+  TurkishCharacters(const TurkishCharacters&) = delete;
+  TurkishCharacters& operator=(const TurkishCharacters&) = delete;
+  bool Ready() const { return m_ready; }
+
+private:
+  VornTest::Sandbox box;
+  bool m_ready = false;
+  bool m_hadPath = false;
+  std::string m_savedPath;
+  std::string m_savedLocale;
+};
+
+} // namespace
 
 TEST(FileExists, OnlyFilesThatOpenForReading) {
   VornTest::Sandbox box;
@@ -130,6 +176,15 @@ TEST(ChangeExtension, ExtensionMayBeTheLastResult) {
   const std::string full = std::string(1021, 'n') + ".e";
   last = ChangeExtension(full.c_str(), "x");
   EXPECT_STREQ(ChangeExtension("a.b", last), "");
+}
+
+TEST(ChangeExtension, LowersAsciiLettersWhateverTheLocale) {
+  TurkishCharacters turkish;
+  if (!turkish.Ready()) GTEST_SKIP() << "no tr_TR.ISO-8859-9 locale can be built here";
+  ASSERT_EQ(std::tolower('I'), 0xFD) << "the locale lowers 'I' to the dotless i";
+  // 0xC7 and 0xDD are letters of the locale, not ASCII: they stay as they are.
+  EXPECT_STREQ(ChangeExtension("FILE.TXT", "Bin"), "file.Bin");
+  EXPECT_STREQ(RemoveExtension("MIXED\xC7\xDD.INI"), "mixed\xC7\xDD");
 }
 
 TEST(RemoveExtension, Cases) {

@@ -1,11 +1,15 @@
+#include "files/counting_allocator.h"
+
 #include <VornCore/time.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 using VornCore::CTime;
+using VornTest::CountingAllocator;
 
 namespace {
 
@@ -131,6 +135,29 @@ TEST(CTime, PrintablePadsWithBlanks) {
 }
 
 TEST(CTime, ObjectsComeFromTheCurrentAllocator) {
-  static_assert(std::is_base_of_v<VornCore::CAllocateable, CTime>);
   static_assert(std::has_virtual_destructor_v<CTime>);
+  CountingAllocator counting;
+  CTime* t = new CTime(1, 2, 3);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(counting.sizes, std::vector<uint32_t>{sizeof(CTime)});
+  ASSERT_EQ(counting.served, std::vector<void*>{t});
+  EXPECT_EQ(Show(*t), "1:2:3");
+  delete t;
+  EXPECT_EQ(counting.freed, counting.served) << "the block goes back to where it came from";
+
+  CTime* three = new CTime[3];
+  ASSERT_NE(three, nullptr);
+  ASSERT_EQ(counting.sizes.size(), 2u) << "one block for the whole array";
+  EXPECT_GE(counting.sizes[1], 3 * sizeof(CTime));
+  EXPECT_EQ(Show(three[2]), "0:0:0");
+  delete[] three;
+  EXPECT_EQ(counting.freed, counting.served);
+}
+
+TEST(CTime, RefusedBlockMakesNewYieldNull) {
+  CountingAllocator refusing(true);
+  EXPECT_EQ(new CTime(1, 2, 3), nullptr);
+  EXPECT_EQ(new CTime[2], nullptr);
+  EXPECT_EQ(refusing.sizes.size(), 2u);
+  EXPECT_TRUE(refusing.freed.empty());
 }

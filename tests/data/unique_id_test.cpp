@@ -1,3 +1,4 @@
+#include "files/counting_allocator.h"
 #include "files/sandbox.h"
 
 #include <VornCore/unique_id.h>
@@ -167,4 +168,30 @@ TEST(UniqueID, ArraysOfIdentities) {
   EXPECT_TRUE(copy[0] == b);
   static_assert(std::is_base_of_v<VornCore::CAllocateable, UniqueID>);
   static_assert(std::has_virtual_destructor_v<UniqueID>);
+}
+
+TEST(UniqueID, ObjectsComeFromTheCurrentAllocator) {
+  VornTest::CountingAllocator counting;
+  UniqueID* id = new UniqueID;
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(counting.sizes, std::vector<uint32_t>{sizeof(UniqueID)});
+  ASSERT_EQ(counting.served, std::vector<void*>{id});
+  EXPECT_TRUE(*id == UniqueID()) << "constructed in the block served";
+  delete id;
+  EXPECT_EQ(counting.freed, counting.served) << "the block goes back to where it came from";
+
+  UniqueID* two = new UniqueID[2];
+  ASSERT_NE(two, nullptr);
+  ASSERT_EQ(counting.sizes.size(), 2u) << "one block for the whole array";
+  EXPECT_GE(counting.sizes[1], 2 * sizeof(UniqueID));
+  delete[] two;
+  EXPECT_EQ(counting.freed, counting.served);
+}
+
+TEST(UniqueID, RefusedBlockMakesNewYieldNull) {
+  VornTest::CountingAllocator refusing(true);
+  EXPECT_EQ(new UniqueID, nullptr) << "no constructor runs on a block that was not given";
+  EXPECT_EQ(new UniqueID[3], nullptr);
+  EXPECT_EQ(refusing.sizes.size(), 2u) << "each new asked the current allocator";
+  EXPECT_TRUE(refusing.freed.empty());
 }

@@ -1,6 +1,7 @@
 #include "files/counting_allocator.h"
 #include "files/sandbox.h"
 
+#include <VornCore/data.h>
 #include <VornCore/unique_id.h>
 
 #include <gtest/gtest.h>
@@ -194,4 +195,26 @@ TEST(UniqueID, RefusedBlockMakesNewYieldNull) {
   EXPECT_EQ(new UniqueID[3], nullptr);
   EXPECT_EQ(refusing.sizes.size(), 2u) << "each new asked the current allocator";
   EXPECT_TRUE(refusing.freed.empty());
+}
+
+TEST(UniqueID, GenerateAndDataObjectsShareOneCounter) {
+  // Each generation, by Generate or by the construction of a data object, takes the next value;
+  // a copied data object takes its source's identity and no value.
+  UniqueID first;
+  first.Generate();
+  const uint32_t start = first.GetDifferentCounter();
+  VornCore::CData one;
+  UniqueID second;
+  second.Generate();
+  VornCore::CData two;
+  VornCore::CData three;
+  VornCore::CData copy(one);
+  UniqueID third;
+  third.Generate();
+  EXPECT_EQ(one.GetUniqueID().GetDifferentCounter(), start + 1);
+  EXPECT_EQ(second.GetDifferentCounter(), start + 2);
+  EXPECT_EQ(two.GetUniqueID().GetDifferentCounter(), start + 3);
+  EXPECT_EQ(three.GetUniqueID().GetDifferentCounter(), start + 4);
+  EXPECT_TRUE(copy.GetUniqueID() == one.GetUniqueID());
+  EXPECT_EQ(third.GetDifferentCounter(), start + 5) << "the copy drew no value";
 }

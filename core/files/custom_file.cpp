@@ -45,7 +45,8 @@ CCustomFile::CCustomFile(const String& path, const char* mode)
       m_next(0), m_end(0) {
   if (!path.IsValid()) return;
   m_stream = detail::OpenFileStream(path.Get(), mode != nullptr ? mode : "rb");
-  // The read-ahead buffers the file; a second buffer in the stream would only copy twice.
+  // The read-ahead buffers the file; a second buffer in the stream would only copy twice, and
+  // the read-ahead reads the file past the stream (ReadAvailable).
   if (m_stream != nullptr) std::setvbuf(m_stream, nullptr, _IONBF, 0);
 }
 
@@ -65,7 +66,9 @@ void CCustomFile::ReleaseStream() {
 bool CCustomFile::Refill() {
   if (m_readAhead == nullptr) m_readAhead = new unsigned char[kReadAheadSize];
   m_next = 0;
-  m_end = static_cast<uint32_t>(std::fread(m_readAhead, 1, kReadAheadSize, m_stream));
+  // One read, not a loop until the block is full: a line from a pipe is returned as soon as its
+  // bytes have come, not when the writer closes.
+  m_end = static_cast<uint32_t>(detail::ReadAvailable(m_stream, m_readAhead, kReadAheadSize));
   return m_end != 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include "files/read_stream.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -17,16 +16,21 @@ char g_changedName[kNameBufferSize];
 char g_removedName[kNameBufferSize];
 char g_currentDirectory[kDirectoryBufferSize];
 
+// Names are lowered the same in every locale: only 'A' to 'Z' change, as String::ToLower does.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Copies name lowered into buffer and returns its last dot, or null. False when it does not fit;
-// the buffer then holds the empty text.
+// the buffer then holds the empty text. name may be the buffer's last result or lie inside it:
+// it is measured before the buffer changes, and a forward copy never overtakes its source.
 bool LowerInto(char (&buffer)[kNameBufferSize], const char* name, char*& lastDot) {
-  buffer[0] = '\0';
   lastDot = nullptr;
-  if (name == nullptr) return false;
-  const size_t length = std::strlen(name);
-  if (length >= kNameBufferSize) return false;
+  const size_t length = name != nullptr ? std::strlen(name) : kNameBufferSize;
+  if (length >= kNameBufferSize) {
+    buffer[0] = '\0';
+    return false;
+  }
   for (size_t i = 0; i < length; ++i) {
-    buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    buffer[i] = LowerAscii(name[i]);
     if (buffer[i] == '.') lastDot = buffer + i;
   }
   buffer[length] = '\0';
@@ -69,6 +73,15 @@ uint32_t GetFileSize(const char* name) {
 }
 
 const char* ChangeExtension(const char* name, const char* extension) {
+  // The extension may be, or lie inside, the last result: keep a copy before the name is
+  // written over it. One that fills the buffer alone leaves no room for any name.
+  char added[kNameBufferSize];
+  const size_t addedLength = extension != nullptr ? std::strlen(extension) : 0;
+  if (addedLength >= kNameBufferSize) {
+    g_changedName[0] = '\0';
+    return g_changedName;
+  }
+  std::memcpy(added, extension != nullptr ? extension : "", addedLength);
   char* dot;
   if (!LowerInto(g_changedName, name, dot)) return g_changedName;
   size_t stem = std::strlen(g_changedName);
@@ -80,13 +93,12 @@ const char* ChangeExtension(const char* name, const char* extension) {
     g_changedName[0] = '\0';
     return g_changedName;
   }
-  const size_t added = extension != nullptr ? std::strlen(extension) : 0;
-  if (stem + added >= kNameBufferSize) {
+  if (stem + addedLength >= kNameBufferSize) {
     g_changedName[0] = '\0';
     return g_changedName;
   }
-  if (added != 0) std::memcpy(g_changedName + stem, extension, added);
-  g_changedName[stem + added] = '\0';
+  std::memcpy(g_changedName + stem, added, addedLength);
+  g_changedName[stem + addedLength] = '\0';
   return g_changedName;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VornCore::detail {
 
@@ -19,6 +20,16 @@ std::FILE* OpenFileStream(const char* name, const char* mode) {
     return nullptr;
   }
   return file;
+}
+
+size_t ReadAvailable(std::FILE* stream, void* buffer, size_t size) {
+  const int fd = fileno(stream);
+  if (fd < 0) return 0;
+  for (;;) {
+    const ssize_t got = read(fd, buffer, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return 0; // a signal before any byte came is no end of the file
+  }
 }
 
 } // namespace VornCore::detail

@@ -1,11 +1,15 @@
+#include "files/counting_allocator.h"
+
 #include <VornCore/time.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 using VornCore::CTime;
+using VornTest::CountingAllocator;
 
 namespace {
 
@@ -91,6 +95,32 @@ TEST(CTime, ArithmeticCases) {
   }
 }
 
+TEST(CTime, SumOfOutOfRangeFieldsWrapsAtEightBits) {
+  // Each field adds as an 8-bit value (mod 256); a sum past 59 gives up 60 once and carries 1,
+  // the carry wrapping too; only then is the hour tested against 23.
+  const struct {
+    Hms a, b, expected;
+    const char* steps;
+  } cases[] = {
+      {{0, 0, 200}, {0, 0, 100}, {0, 0, 44}, "300 wraps to 44, which stays"},
+      {{0, 0, 250}, {0, 0, 10}, {0, 0, 4}, "260 wraps to 4"},
+      {{0, 0, 200}, {0, 0, 0}, {0, 1, 140}, "60 is taken once, not until in range"},
+      {{0, 0, 119}, {0, 0, 0}, {0, 1, 59}, "one carry"},
+      {{0, 200, 0}, {0, 100, 0}, {0, 44, 0}, "the minutes wrap alike"},
+      {{0, 255, 59}, {0, 0, 1}, {0, 0, 0}, "the carry wraps 255 minutes to 0"},
+      {{250, 0, 0}, {10, 0, 0}, {4, 0, 0}, "260 hours wrap to 4: back in the day, no clamp"},
+      {{255, 0, 60}, {0, 59, 0}, {0, 0, 0}, "two carries wrap the hour to 0"},
+      {{200, 0, 0}, {100, 0, 0}, {23, 59, 59}, "300 hours wrap to 44: clamped"},
+      {{23, 59, 200}, {0, 0, 0}, {23, 59, 59}, "the carries push the hour to 24: clamped"},
+  };
+  for (const auto& c : cases) {
+    CTime t = Make(c.a);
+    t += Make(c.b);
+    EXPECT_EQ(Show(t), Show(Make(c.expected)))
+        << Show(Make(c.a)) << " + " << Show(Make(c.b)) << ": " << c.steps;
+  }
+}
+
 TEST(CTime, HugeFactorsSaturateInsteadOfWrapping) {
   // Products past 32 bits must not wrap back into the day.
   for (unsigned n : {2147483648u, 4294967295u, 1431655766u, 71582789u}) {
@@ -131,6 +161,29 @@ TEST(CTime, PrintablePadsWithBlanks) {
 }
 
 TEST(CTime, ObjectsComeFromTheCurrentAllocator) {
-  static_assert(std::is_base_of_v<VornCore::CAllocateable, CTime>);
   static_assert(std::has_virtual_destructor_v<CTime>);
+  CountingAllocator counting;
+  CTime* t = new CTime(1, 2, 3);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(counting.sizes, std::vector<uint32_t>{sizeof(CTime)});
+  ASSERT_EQ(counting.served, std::vector<void*>{t});
+  EXPECT_EQ(Show(*t), "1:2:3");
+  delete t;
+  EXPECT_EQ(counting.freed, counting.served) << "the block goes back to where it came from";
+
+  CTime* three = new CTime[3];
+  ASSERT_NE(three, nullptr);
+  ASSERT_EQ(counting.sizes.size(), 2u) << "one block for the whole array";
+  EXPECT_GE(counting.sizes[1], 3 * sizeof(CTime));
+  EXPECT_EQ(Show(three[2]), "0:0:0");
+  delete[] three;
+  EXPECT_EQ(counting.freed, counting.served);
+}
+
+TEST(CTime, RefusedBlockMakesNewYieldNull) {
+  CountingAllocator refusing(true);
+  EXPECT_EQ(new CTime(1, 2, 3), nullptr);
+  EXPECT_EQ(new CTime[2], nullptr);
+  EXPECT_EQ(refusing.sizes.size(), 2u);
+  EXPECT_TRUE(refusing.freed.empty());
 }

@@ -1,5 +1,7 @@
+#include "files/counting_allocator.h"
 #include "files/sandbox.h"
 
+#include <VornCore/data.h>
 #include <VornCore/unique_id.h>
 
 #include <gtest/gtest.h>
@@ -167,4 +169,52 @@ TEST(UniqueID, ArraysOfIdentities) {
   EXPECT_TRUE(copy[0] == b);
   static_assert(std::is_base_of_v<VornCore::CAllocateable, UniqueID>);
   static_assert(std::has_virtual_destructor_v<UniqueID>);
+}
+
+TEST(UniqueID, ObjectsComeFromTheCurrentAllocator) {
+  VornTest::CountingAllocator counting;
+  UniqueID* id = new UniqueID;
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(counting.sizes, std::vector<uint32_t>{sizeof(UniqueID)});
+  ASSERT_EQ(counting.served, std::vector<void*>{id});
+  EXPECT_TRUE(*id == UniqueID()) << "constructed in the block served";
+  delete id;
+  EXPECT_EQ(counting.freed, counting.served) << "the block goes back to where it came from";
+
+  UniqueID* two = new UniqueID[2];
+  ASSERT_NE(two, nullptr);
+  ASSERT_EQ(counting.sizes.size(), 2u) << "one block for the whole array";
+  EXPECT_GE(counting.sizes[1], 2 * sizeof(UniqueID));
+  delete[] two;
+  EXPECT_EQ(counting.freed, counting.served);
+}
+
+TEST(UniqueID, RefusedBlockMakesNewYieldNull) {
+  VornTest::CountingAllocator refusing(true);
+  EXPECT_EQ(new UniqueID, nullptr) << "no constructor runs on a block that was not given";
+  EXPECT_EQ(new UniqueID[3], nullptr);
+  EXPECT_EQ(refusing.sizes.size(), 2u) << "each new asked the current allocator";
+  EXPECT_TRUE(refusing.freed.empty());
+}
+
+TEST(UniqueID, GenerateAndDataObjectsShareOneCounter) {
+  // Each generation, by Generate or by the construction of a data object, takes the next value;
+  // a copied data object takes its source's identity and no value.
+  UniqueID first;
+  first.Generate();
+  const uint32_t start = first.GetDifferentCounter();
+  VornCore::CData one;
+  UniqueID second;
+  second.Generate();
+  VornCore::CData two;
+  VornCore::CData three;
+  VornCore::CData copy(one);
+  UniqueID third;
+  third.Generate();
+  EXPECT_EQ(one.GetUniqueID().GetDifferentCounter(), start + 1);
+  EXPECT_EQ(second.GetDifferentCounter(), start + 2);
+  EXPECT_EQ(two.GetUniqueID().GetDifferentCounter(), start + 3);
+  EXPECT_EQ(three.GetUniqueID().GetDifferentCounter(), start + 4);
+  EXPECT_TRUE(copy.GetUniqueID() == one.GetUniqueID());
+  EXPECT_EQ(third.GetDifferentCounter(), start + 5) << "the copy drew no value";
 }

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 using VornCore::CCustomFile;
@@ -224,6 +233,102 @@ TEST(CCustomFile, TheModeIsPassedToTheLibrary) {
   char line[8];
   ASSERT_TRUE(reader.GetLine(line));
   EXPECT_STREQ(line, "abc");
+}
+
+namespace {
+
+// Writes pieces into a named pipe from a thread of its own, one piece per step: after each piece
+// but the last it waits until the test calls Next(), and it closes the pipe after the last. A step
+// not taken within kPatience ends the writing early, so a reader that waits for the end of the
+// file is set free and the test fails instead of hanging.
+class PipeWriter {
+public:
+  static constexpr std::chrono::seconds kPatience{10};
+
+  PipeWriter(std::string path, std::vector<std::string> pieces)
+      : m_path(std::move(path)), m_pieces(std::move(pieces)), m_thread([this] { Run(); }) {}
+  ~PipeWriter() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_abandoned = true;
+    }
+    m_changed.notify_all();
+    // A writer still waiting for a reader to open the pipe is let through.
+    const int unblock = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_thread.join();
+    if (unblock >= 0) close(unblock);
+  }
+  PipeWriter(const PipeWriter&) = delete;
+  PipeWriter& operator=(const PipeWriter&) = delete;
+
+  // Lets the writer go on to the next piece.
+  void Next() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_released;
+    }
+    m_changed.notify_all();
+  }
+  // Whether the writer gave up waiting for a step.
+  bool TimedOut() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timedOut;
+  }
+
+private:
+  void Run() {
+    // A reader gone before a write must give the writer EPIPE, not end the process.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    const int fd = open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < m_pieces.size() && !m_abandoned; ++i) {
+      lock.unlock();
+      const ssize_t written = write(fd, m_pieces[i].data(), m_pieces[i].size());
+      lock.lock();
+      if (written != static_cast<ssize_t>(m_pieces[i].size()) || i + 1 == m_pieces.size()) break;
+      if (!m_changed.wait_for(lock, kPatience, [&] { return m_abandoned || m_released > i; })) {
+        m_timedOut = true;
+        break;
+      }
+    }
+    lock.unlock();
+    close(fd);
+  }
+
+  std::string m_path;
+  std::vector<std::string> m_pieces;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  size_t m_released = 0;
+  bool m_abandoned = false;
+  bool m_timedOut = false;
+  std::thread m_thread; // last: starts once the rest is ready
+};
+
+} // namespace
+
+TEST(CCustomFile, LinesFromAPipeComeAsSoonAsTheyArrive) {
+  Sandbox box;
+  const std::string path = box / "pipe";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+  PipeWriter writer(path, {"ab\r", "\ncd\r", "e", "f"});
+  CCustomFile reader(String(path.c_str()), nullptr); // opens once the writer has
+  char line[16];
+  ASSERT_TRUE(reader.GetLine(line));
+  EXPECT_STREQ(line, "ab");
+  EXPECT_FALSE(writer.TimedOut()) << "the line came only when the writer gave up and closed";
+  writer.Next();
+  ASSERT_TRUE(reader.GetLine(line));
+  EXPECT_STREQ(line, "cd");
+  EXPECT_FALSE(writer.TimedOut()) << "the second line waited for the end of the file";
+  writer.Next();
+  writer.Next();
+  EXPECT_FALSE(reader.GetLine(line)) << "\"ef\" has no carriage return before the end";
+  EXPECT_FALSE(writer.TimedOut());
 }
 
 namespace {

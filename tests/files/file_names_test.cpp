@@ -4,11 +4,57 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 using namespace VornCore;
+
+namespace {
+
+// A Turkish single-byte character locale, compiled into a sandbox and made current for the
+// character classes while the object lives. There the C library lowers 'I' to the dotless i
+// (0xFD) and 0xC7 to 0xE7. Ready() is false when the system cannot build or load it.
+class TurkishCharacters {
+public:
+  TurkishCharacters() {
+    const char* const localedef = "/usr/bin/localedef";
+    if (access(localedef, X_OK) != 0) return;
+    const VornTest::ChildResult built = VornTest::RunChild(
+        localedef, {"-i", "tr_TR", "-f", "ISO-8859-9", box / "tr_TR.ISO-8859-9"}, "");
+    if (built.exitCode != 0 && built.exitCode != 1) return; // 1: built with warnings
+    const char* path = std::getenv("LOCPATH");
+    m_hadPath = path != nullptr;
+    if (m_hadPath) m_savedPath = path;
+    m_savedLocale = std::setlocale(LC_CTYPE, nullptr);
+    setenv("LOCPATH", box.Path().c_str(), 1);
+    m_ready = std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9") != nullptr;
+  }
+  ~TurkishCharacters() {
+    if (m_savedLocale.empty()) return;
+    std::setlocale(LC_CTYPE, m_savedLocale.c_str());
+    if (m_hadPath) {
+      setenv("LOCPATH", m_savedPath.c_str(), 1);
+    } else {
+      unsetenv("LOCPATH");
+    }
+  }
+  TurkishCharacters(const TurkishCharacters&) = delete;
+  TurkishCharacters& operator=(const TurkishCharacters&) = delete;
+  bool Ready() const { return m_ready; }
+
+private:
+  VornTest::Sandbox box;
+  bool m_ready = false;
+  bool m_hadPath = false;
+  std::string m_savedPath;
+  std::string m_savedLocale;
+};
+
+} // namespace
 
 TEST(FileExists, OnlyFilesThatOpenForReading) {
   VornTest::Sandbox box;
@@ -98,6 +144,49 @@ TEST(ChangeExtension, ShorterResultLeavesNoTraceOfTheLongerOne) {
   EXPECT_STREQ(second, "s.u");
 }
 
+TEST(ChangeExtension, NameMayBeTheLastResult) {
+  // The result is read back as the name while the same buffer is rewritten.
+  const struct {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* expected;
+  } cases[] = {
+      {"a.b", "c", "d", "a.d"},
+      {"Models/Tree.PCB", "bin", "tmp", "models/tree.tmp"},
+      {"readme", "", "txt", "readme.txt"}, // "readme." keeps its new dot
+      {"x", "y", "", "x."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(ChangeExtension(ChangeExtension(c.name, c.first), c.second), c.expected)
+        << c.name << " + " << c.first << " + " << c.second;
+  }
+  const char* last = ChangeExtension("Dir/Name.Ext", "e");
+  EXPECT_STREQ(ChangeExtension(last + 4, "f"), "name.f") << "a name inside the last result";
+}
+
+TEST(ChangeExtension, ExtensionMayBeTheLastResult) {
+  const char* last = ChangeExtension("x.y", "z"); // "x.z"
+  EXPECT_STREQ(ChangeExtension("A.B", last), "a.x.z");
+  last = ChangeExtension("p.q", "r"); // "p.r"
+  EXPECT_STREQ(ChangeExtension(last, last), "p.p.r") << "name and extension both the result";
+  last = ChangeExtension("long_stem.e", "ext"); // "long_stem.ext"
+  EXPECT_STREQ(ChangeExtension("s.t", last + 10), "s.ext") << "the tail of the last result";
+  // An extension that alone fills the buffer can never fit after a name.
+  const std::string full = std::string(1021, 'n') + ".e";
+  last = ChangeExtension(full.c_str(), "x");
+  EXPECT_STREQ(ChangeExtension("a.b", last), "");
+}
+
+TEST(ChangeExtension, LowersAsciiLettersWhateverTheLocale) {
+  TurkishCharacters turkish;
+  if (!turkish.Ready()) GTEST_SKIP() << "no tr_TR.ISO-8859-9 locale can be built here";
+  ASSERT_EQ(std::tolower('I'), 0xFD) << "the locale lowers 'I' to the dotless i";
+  // 0xC7 and 0xDD are letters of the locale, not ASCII: they stay as they are.
+  EXPECT_STREQ(ChangeExtension("FILE.TXT", "Bin"), "file.Bin");
+  EXPECT_STREQ(RemoveExtension("MIXED\xC7\xDD.INI"), "mixed\xC7\xDD");
+}
+
 TEST(RemoveExtension, Cases) {
   const struct {
     const char* name;
@@ -120,6 +209,17 @@ TEST(RemoveExtension, Cases) {
   const char* longer = RemoveExtension("a_long_name.ext");
   EXPECT_EQ(RemoveExtension("b"), longer);
   EXPECT_STREQ(longer, "b");
+}
+
+TEST(RemoveExtension, NameMayBeTheLastResult) {
+  EXPECT_STREQ(RemoveExtension(RemoveExtension("Archive.TAR.gz")), "archive");
+  EXPECT_STREQ(RemoveExtension(RemoveExtension("readme")), "readme");
+  EXPECT_STREQ(RemoveExtension(RemoveExtension(RemoveExtension("a.b.c.d"))), "a");
+  const char* last = RemoveExtension("dir/Name.x.y"); // "dir/name.x"
+  EXPECT_STREQ(RemoveExtension(last + 4), "name") << "a name inside the last result";
+  // The other function's buffer is a name like any other.
+  EXPECT_STREQ(RemoveExtension(ChangeExtension("a.b", "c")), "a");
+  EXPECT_STREQ(ChangeExtension(RemoveExtension("a.b.c"), "d"), "a.d");
 }
 
 TEST(UnixToDosName, ConvertsInPlaceBothWays) {

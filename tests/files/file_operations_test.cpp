@@ -303,26 +303,25 @@ TEST_F(Permissions, MoveDeniedIsAccessDenied) {
 }
 
 TEST(MoveFileA, AcrossFileSystemsByCopyAndDelete) {
-  // The working directory (under the build tree) and /tmp may lie on different file systems.
-  Sandbox box;
-  char pattern[] = "vorn_move_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  // The other file system, if any, is the one of the working directory (under the build tree):
+  // the target directory must be made there, and goes when the test ends, whatever its course.
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  const std::string local = std::string(cwd) + "/" + pattern;
+  Sandbox box;
+  Sandbox local(cwd);
+  ASSERT_FALSE(local.Path().empty());
   struct stat here, there;
-  const bool apart = stat(local.c_str(), &here) == 0 && stat(box.Path().c_str(), &there) == 0 &&
-                     here.st_dev != there.st_dev;
-  if (apart) {
-    box.Write("a", "travels", 0600);
-    const std::string to = local + "/a";
-    EXPECT_TRUE(MoveFileA(String((box / "a").c_str()), String(to.c_str())));
-    EXPECT_FALSE(box.Exists("a"));
-    EXPECT_EQ(ModeOf(to), 0600u);
-    unlink(to.c_str());
+  ASSERT_EQ(stat(local.Path().c_str(), &here), 0);
+  ASSERT_EQ(stat(box.Path().c_str(), &there), 0);
+  if (here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "the working directory and /tmp share one file system";
   }
-  rmdir(local.c_str());
-  if (!apart) GTEST_SKIP() << "the working directory and /tmp share one file system";
+  box.Write("a", "travels", 0600);
+  const std::string to = local / "a";
+  EXPECT_TRUE(MoveFileA(String((box / "a").c_str()), String(to.c_str())));
+  EXPECT_FALSE(box.Exists("a"));
+  EXPECT_EQ(local.Read("a"), "travels");
+  EXPECT_EQ(ModeOf(to), 0600u);
 }
 
 TEST(GetFileAttributesA, BitsFromTheFileMode) {

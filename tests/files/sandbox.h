@@ -106,13 +106,14 @@ private:
   VornCore::MessageBoxHandler m_previous;
 };
 
-// A fresh directory under /tmp, removed with everything in it.
+// A fresh directory under /tmp, or under parent, removed with everything in it.
 class Sandbox {
 public:
-  Sandbox() {
-    char pattern[] = "/tmp/vorn_test_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+  Sandbox() : Sandbox("/tmp") {}
+  explicit Sandbox(const std::string& parent) {
+    std::string pattern = parent + "/vorn_test_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp in " << parent << " failed: " << std::strerror(errno);
       return;
     }
     m_path = pattern;

@@ -14,8 +14,9 @@
 // - GetString returns a buffer shared by all objects, overwritten by the next call.
 // - Load hands the whole rest of the file over as one block owned by the object and closes the
 //   stream: later reads find no file.
-// - The file is read ahead in blocks of 64 KiB (taken on the first read): what another writer
-//   changes in a block already read is seen only after a Seek.
+// - The file is read ahead in blocks of up to 64 KiB (taken on the first read), each filled by
+//   one read of what the file has ready: from a pipe a line is returned as soon as its bytes have
+//   arrived. What another writer changes in a block already read is seen only after a Seek.
 // - The object owns its stream and its block, so it cannot be copied.
 #pragma once
 

@@ -15,12 +15,15 @@ inline bool HasHexPrefix(const char* s) { return s[0] == '0' && s[1] == 'x'; }
 // Character codes are taken as unsigned bytes, so every host gives the same value.
 inline uint32_t Code(char c) { return static_cast<unsigned char>(c); }
 
-// Low bits read back as a signed value, without relying on out-of-range conversions.
+// The low bits (1 to 32) read back as a two's-complement value. Every conversion here is in
+// range: a negative value is formed as -(mask - low) - 1, where mask - low < 2^31, so no
+// unsigned value of 2^31 or more is ever converted to int32_t.
 inline int32_t SignExtend(uint32_t value, int bits) {
   const uint32_t sign = 1u << (bits - 1);
-  const uint32_t low = value & ((sign << 1) - 1u);
-  return low >= sign ? static_cast<int32_t>(low) - static_cast<int32_t>(sign << 1)
-                     : static_cast<int32_t>(low);
+  const uint32_t mask = sign + (sign - 1u); // the low bits all set; no shift by 32
+  const uint32_t low = value & mask;
+  if (low < sign) return static_cast<int32_t>(low);
+  return -static_cast<int32_t>(mask - low) - 1;
 }
 
 // Whether the bits of value above the low ones are all zero or all one.

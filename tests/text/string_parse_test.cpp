@@ -42,6 +42,9 @@ TEST(String, IsDecimal) {
       {"0X1", false, 0},
       {"0x", true, 0},
       {"0xffffffff", true, -1},
+      {"0x80000000", true, INT32_MIN},
+      {"0x7fffffff", true, INT32_MAX},
+      {"0x80000001", true, INT32_MIN + 1},
       {"0x-1", false, 0},
       {"-12", true, -12},
       {"1-2", true, 12},
@@ -121,6 +124,7 @@ TEST(String, IsWordAndIsByteAcceptSignedAndUnsignedRanges) {
       {"-256", true, -256, true, 0},     {"-257", true, -257, false, 0},
       {"200", true, 200, true, -56},     {"-1", true, -1, true, -1},
       {"0x7f", true, 127, true, 127},    {"abc", false, 0, false, 0},
+      {"-128", true, -128, true, -128},  {"-129", true, -129, true, 127},
   };
   for (const Case& c : cases) {
     short word = 99;

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -237,6 +240,143 @@ TEST(String, ExtractScansFromAnOffset) {
   EXPECT_FALSE(String("").Extract(untouchedFloat, 0));
   EXPECT_FALSE(s.Extract(untouchedFloat, 100));
   EXPECT_EQ(untouchedFloat, 7.0f);
+}
+
+TEST(String, ExtractAgreesWithSscanfInRange) {
+  // The C library's scan is the truth wherever its result is defined: values that fit the
+  // target. Texts are drawn from the characters of every accepted form (signs, blanks, digits,
+  // points, exponents, the "0x" prefix, "inf", "infinity", "nan(...)") so that the cut-short forms
+  // are met as often as the whole ones.
+  const std::string alphabet = " \t+-0123456789.eExXpPafinityINFAN()";
+  std::mt19937 random(20260117);
+  int floatsRead = 0;
+  int intsRead = 0;
+  for (int trial = 0; trial < 60000; ++trial) {
+    std::string text(random() % 11, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (trial % 3 == 0) {
+      // A number as printf writes it, so that many fields are complete values.
+      // Drawn one at a time: the order in which arguments are evaluated is unspecified.
+      const auto digits = static_cast<int>(random() % 10);
+      const double mantissa = static_cast<double>(random() % 100000) - 50000.0;
+      const auto exponent = static_cast<int>(random() % 120) - 60;
+      char number[64];
+      std::snprintf(number, sizeof number, "%.*g", digits, std::ldexp(mantissa, exponent));
+      text = number + text;
+    }
+    const String s(text.c_str());
+    const uint32_t offset = text.empty() ? 0 : static_cast<uint32_t>(random() % text.size());
+    const char* field = text.c_str() + offset;
+
+    errno = 0;
+    std::strtof(field, nullptr);
+    if (errno != ERANGE) {
+      float expected = 7.0f;
+      const bool scanned = std::sscanf(field, "%f", &expected) == 1;
+      float value = 7.0f;
+      ASSERT_EQ(s.Extract(value, offset), scanned) << "'" << field << "'";
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+          << "'" << field << "': " << value << " instead of " << expected;
+      floatsRead += scanned ? 1 : 0;
+    }
+
+    errno = 0;
+    const long long wide = std::strtoll(field, nullptr, 10);
+    if (errno != ERANGE && wide >= INT32_MIN && wide <= INT32_MAX) {
+      int expected = 7;
+      const bool scanned = std::sscanf(field, "%d", &expected) == 1;
+      int value = 7;
+      ASSERT_EQ(s.Extract(value, offset), scanned) << "'" << field << "'";
+      ASSERT_EQ(value, expected) << "'" << field << "'";
+      unsigned asUnsigned = 7;
+      ASSERT_EQ(s.Extract(asUnsigned, offset), scanned) << "'" << field << "'";
+      ASSERT_EQ(asUnsigned, static_cast<unsigned>(expected)) << "'" << field << "'";
+      intsRead += scanned ? 1 : 0;
+    }
+  }
+  EXPECT_GT(floatsRead, 20000) << "the sweep must read many values, not only refuse";
+  EXPECT_GT(intsRead, 20000);
+}
+
+TEST(String, ExtractDefinesValuesOutOfRange) {
+  // Integers keep their low 32 bits in two's complement, at any length; floats are rounded once,
+  // to an infinity when too large and to a subnormal or zero when too small.
+  struct IntCase {
+    const char* text;
+    int value;
+  };
+  const IntCase ints[] = {
+      {"2147483648", INT32_MIN},
+      {"-2147483649", INT32_MAX},
+      {"4294967295", -1},
+      {"4294967296", 0},
+      {"99999999999", 1215752191},
+      {"-99999999999", -1215752191},
+      {"9223372036854775808", 0},           // 2^63, one past strtoll's range
+      {"-9223372036854775809", -1},         // -2^63 - 1
+      {"18446744073709551621", 5},          // 2^64 + 5
+      {"99999999999999999999", 1661992959}, // 10^20 - 1
+      {"-99999999999999999999", -1661992959},
+      {" \t+000000000000000000000000000042x", 42},
+  };
+  for (const IntCase& c : ints) {
+    int value = 7;
+    EXPECT_TRUE(String(c.text).Extract(value, 0)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    unsigned asUnsigned = 7;
+    EXPECT_TRUE(String(c.text).Extract(asUnsigned, 0)) << c.text;
+    EXPECT_EQ(asUnsigned, static_cast<unsigned>(c.value)) << c.text;
+  }
+
+  struct FloatCase {
+    const char* text;
+    float value;
+  };
+  const FloatCase floats[] = {
+      {"1e99", HUGE_VALF},
+      {"-1e99", -HUGE_VALF},
+      {"3.5e38", HUGE_VALF},
+      {"3.4028235e38", FLT_MAX},
+      {"3.40282356e38", FLT_MAX}, // below the half-way point to the next power of two
+      {"1e-99", 0.0f},
+      {"0x1p-149", std::ldexp(1.0f, -149)}, // the smallest subnormal
+      {"0x1p128", HUGE_VALF},
+      {"0x1.8p3", 12.0f},
+      {"-Infinity", -HUGE_VALF},
+      // Just above the half-way point between 1 and the next float: rounded through double it
+      // would land on the half-way point and then go to 1.
+      {"1.0000000596046447755", 1.0f + FLT_EPSILON},
+  };
+  for (const FloatCase& c : floats) {
+    float value = 7.0f;
+    EXPECT_TRUE(String(c.text).Extract(value, 0)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  float nan = 7.0f;
+  EXPECT_TRUE(String("nan(12)").Extract(nan, 0));
+  EXPECT_TRUE(std::isnan(nan));
+}
+
+TEST(String, ExtractRefusesWhatTheScanRefuses) {
+  const char* const neither[] = {"", "   ", "-", "+", "+-1", ".", "e5", "x", "\n-"};
+  for (const char* text : neither) {
+    int value = 7;
+    EXPECT_FALSE(String(text).Extract(value, 0)) << "'" << text << "'";
+    EXPECT_EQ(value, 7) << "'" << text << "'";
+    float f = 7.0f;
+    EXPECT_FALSE(String(text).Extract(f, 0)) << "'" << text << "'";
+    EXPECT_EQ(f, 7.0f) << "'" << text << "'";
+  }
+  // strtof would cut these short to "0" or "inf"; the scan refuses them whole.
+  const char* const cutShort[] = {"0x", "-0x", " 0X", "0xg", "0xp1", "infi", "infin", "-INFINIT"};
+  for (const char* text : cutShort) {
+    float f = 7.0f;
+    EXPECT_FALSE(String(text).Extract(f, 0)) << "'" << text << "'";
+    EXPECT_EQ(f, 7.0f) << "'" << text << "'";
+  }
+  float cut = 7.0f;
+  EXPECT_TRUE(String("0x.g").Extract(cut, 0)) << "a point after the prefix reads 0, as the scan";
+  EXPECT_EQ(cut, 0.0f);
 }
 
 TEST(String, CountNbArgs) {

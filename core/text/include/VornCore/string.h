@@ -115,8 +115,12 @@ public:
   operator int() const;
   operator float() const;
 
-  // One value scanned with "%f" ("%d") from position offset; out is untouched unless one value
-  // was read. No text, or an offset past the end, returns false.
+  // One value read as the C library's scan "%f" ("%d") reads it from position offset: white
+  // space, a sign, then the number (for "%f" also "0x" hexadecimal, inf, infinity and nan). out
+  // is untouched unless one value was read. No text, or an offset past the end, returns false.
+  // Out of range the result is defined: an integer keeps its low 32 bits in two's complement (so
+  // Extract(unsigned&) reads "4294967295" whole, and "-1" as 4294967295); a float is rounded once,
+  // to an infinity when too large and to a subnormal or zero when too small.
   bool Extract(float& out, uint32_t offset) const;
   bool Extract(int& out, uint32_t offset) const;
   bool Extract(unsigned& out, uint32_t offset) const;

@@ -1,4 +1,5 @@
 // String parsers: integers, floats, booleans, scanned values, format argument counts, files.
+#include <VornCore/file_names.h>
 #include <VornCore/string.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using VornCore::String;
@@ -399,7 +401,9 @@ protected:
     dir = pattern;
   }
   void TearDown() override {
-    std::remove((dir + "/present.bin").c_str());
+    for (const char* name : {"/present.bin", "/to_dir", "/to_file", "/dangling"})
+      std::remove((dir + name).c_str());
+    rmdir((dir + "/sub").c_str());
     rmdir(dir.c_str());
   }
   std::string dir;
@@ -415,5 +419,36 @@ TEST_F(StringFiles, IsFileOpensForReading) {
   EXPECT_FALSE(String((dir + "/missing.bin").c_str()).IsFile());
   EXPECT_FALSE(String(dir.c_str()).IsFile()) << "a directory is not a file";
   EXPECT_FALSE(String("").IsFile());
+  EXPECT_FALSE(String().IsFile());
+}
+
+TEST_F(StringFiles, IsFileIsTheTestOfFileExists) {
+  const std::string present = dir + "/present.bin";
+  std::FILE* file = std::fopen(present.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((dir + "/sub").c_str(), (dir + "/to_dir").c_str()), 0);
+  ASSERT_EQ(symlink(present.c_str(), (dir + "/to_file").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str()), 0);
+
+  struct Case {
+    std::string name;
+    bool file;
+  };
+  const Case cases[] = {
+      {present, true},
+      {dir + "/to_file", true},
+      {dir + "/sub", false},
+      {dir + "/to_dir", false},
+      {dir + "/dangling", false},
+      {present + "/", false},
+      {dir + "/gone", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(String(c.name.c_str()).IsFile(), c.file) << c.name;
+    EXPECT_EQ(VornCore::FileExists(c.name.c_str()), c.file) << c.name;
+  }
   EXPECT_FALSE(String().IsFile());
 }

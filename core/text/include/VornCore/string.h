@@ -103,7 +103,8 @@ public:
   bool IsFloat(float* out) const;
   // "true" or "false" in any letter case.
   bool IsBool(bool* out) const;
-  // Whether a file of this name can be opened for reading in binary mode.
+  // Whether a file of this name can be opened for reading in binary mode: FileExists of
+  // <VornCore/file_names.h>, which counts no directory as a file.
   bool IsFile() const;
 
   // Values without validation (see the parsers for the accepted forms). 32-bit arithmetic that

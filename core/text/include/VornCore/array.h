@@ -22,9 +22,12 @@
 // - Mutators return the array itself for chaining. Pointers and references into the block are
 //   valid only until the next growth, Empty() or destruction.
 //
-// Exported instantiations (extern templates at the end of this header): unsigned char, bool, int,
-// unsigned int, float, double, void* and String. Other element types are instantiated by the
-// user's own code from the definitions below.
+// Exported instantiations, 20 in all, each declared by an extern template beside its element
+// type: unsigned char, bool, int, unsigned int, float, double, void* and String at the end of this
+// header; CUV, CVector3, CVector4, CMatrix4, KeyFloat, KeyVector3, KeyVector4, KeyQuat and KeyScale
+// in <VornCore/math_arrays.h>; UniqueID in <VornCore/unique_id.h>; CData* in <VornCore/data.h>;
+// CProfiler* in <VornCore/profiler.h>. Include that header to use the library's copy. Any other
+// element type is instantiated by the user's own code from the definitions below.
 #pragma once
 
 #include <VornCore/allocator.h>

@@ -187,6 +187,8 @@ TEST(String, ToFloatIsCloseToStrtof) {
   }
   EXPECT_EQ(String("2.50").ToFloat(), 250.0f * (0.1f * 0.1f));
   EXPECT_EQ(String("12a").ToFloat(), 169.0f) << "any other character adds a digit";
+  EXPECT_EQ(String("\xe9").ToFloat(), 185.0f) << "characters count as unsigned bytes";
+  EXPECT_EQ(String("1\xff.5").ToFloat(), (2170.0f + 5.0f) * 0.1f);
   EXPECT_EQ(String().ToFloat(), 0.0f);
 }
 

@@ -111,6 +111,8 @@ public:
   // wraps; any other character counts by its code (unsigned) minus 48.
   int ToDecimal() const;
   // 32-bit float arithmetic, every step rounded: digits accumulate, then times 0.1 per decimal.
+  // '.', '-' and 'f' are skipped; any other character counts as a digit worth its code (unsigned,
+  // so bytes 128-255 are worth 80 to 207) minus 48.
   float ToFloat() const;
   // The parsed value, or 0 when the text is not in the accepted form.
   operator int() const;

@@ -191,12 +191,14 @@ template <typename T> bool Array<T>::Resize() {
   // Doubling past 2^30 slots would overflow the signed capacity: no further growth.
   if (capacity > INT32_MAX / 2) return false;
   const int32_t grown = capacity == 0 ? 2 : capacity * 2;
-  // A CAllocateable T has a non-throwing operator new[]: a refused block arrives as null.
-  T* block = new T[static_cast<std::size_t>(grown)];
+  // A CAllocateable T has a non-throwing operator new[]: a refused block arrives as null. The
+  // block is owned until it is taken, so an assignment that throws (a String copy that finds the
+  // heap exhausted) gives it back and leaves the array as it was.
+  std::unique_ptr<T[]> block(new T[static_cast<std::size_t>(grown)]);
   if (block == nullptr) return false;
-  std::copy(entries, entries + size, block);
+  std::copy(entries, entries + size, block.get());
   delete[] entries;
-  entries = block;
+  entries = block.release();
   capacity = grown;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <VornCore/array.h>
 #include <VornCore/int_arrays.h>
 #include <VornCore/string.h>
+#include <VornCore/unique_id.h>
 
 #include "text/tracked.h"
 
@@ -179,6 +180,27 @@ TEST_F(AllocatorRules, RefusedObjectsAreNull) {
   EXPECT_EQ(new String[2], nullptr);
   EXPECT_EQ(new Array<int>, nullptr);
   EXPECT_EQ(counting.frees, 0);
+}
+
+TEST_F(AllocatorRules, UniqueIDsComeFromTheAllocator) {
+  VornCore::UniqueID* id = new VornCore::UniqueID;
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(counting.allocations, 1);
+  EXPECT_EQ(counting.lastSize, sizeof(VornCore::UniqueID));
+  EXPECT_EQ(id->GetDifferentCounter(), 0u);
+  delete id;
+  EXPECT_EQ(counting.frees, 1);
+
+  // A constructor run in a refused block would write through null and crash here.
+  counting.refuse = true;
+  EXPECT_EQ(new VornCore::UniqueID, nullptr);
+  EXPECT_EQ(new VornCore::UniqueID[3], nullptr);
+  Array<VornCore::UniqueID> ids;
+  ids.Add(VornCore::UniqueID());
+  EXPECT_EQ(ids.Size(), 0) << "the element block is refused too";
+  EXPECT_EQ(ids.GetEntries(), nullptr);
+  EXPECT_EQ(counting.allocations, 4);
+  EXPECT_EQ(counting.frees, 1) << "nothing was handed out, so nothing comes back";
 }
 
 TEST_F(AllocatorRules, RefusedGrowthLeavesTheArrayAsItWas) {

@@ -173,9 +173,27 @@ void CArrayByte::Add(const char* bytes, int count) {
   // A negative count, or one that would carry the size past 2^31 - 1, adds nothing.
   if (count <= 0 || bytes == nullptr || count > INT32_MAX - size) return;
   const int32_t at = size;
-  if (!GrowTo(entries, capacity, size, at + count)) return;
-  std::memcpy(entries + at, bytes, static_cast<std::size_t>(count));
-  size = at + count;
+  const int32_t n = at + count;
+  if (n <= capacity) {
+    // The run may lie in this block, even across the slots it is copied to.
+    std::memmove(entries + at, bytes, static_cast<std::size_t>(count));
+    size = n;
+    return;
+  }
+  // The capacity that the doubling steps reach, made as one block. Both copies go in before the
+  // old block is released, so bytes may point into it.
+  int32_t grown = capacity == 0 ? 2 : capacity;
+  while (grown < n) {
+    if (grown > INT32_MAX / 2) return;
+    grown *= 2;
+  }
+  char* block = new char[static_cast<std::size_t>(grown)];
+  if (at != 0) std::memcpy(block, entries, static_cast<std::size_t>(at));
+  std::memcpy(block + at, bytes, static_cast<std::size_t>(count));
+  delete[] entries;
+  entries = block;
+  capacity = grown;
+  size = n;
 }
 
 void CArrayByte::DeleteIndex(int index) {

@@ -2,14 +2,14 @@
 // the parsers in string_parse.cpp and the similarity score in fuzzy_compare.cpp.
 #include <VornCore/string.h>
 
+#include <VornCore/file_names.h>
+
 #include "text/string_block.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace VornCore {
 namespace {
@@ -320,15 +320,8 @@ int32_t String::NextLine(int32_t from) const {
 
 // Files -------------------------------------------------------------------------------------------
 
-bool String::IsFile() const {
-  if (text == nullptr) return false;
-  std::FILE* file = std::fopen(text, "rb");
-  if (file == nullptr) return false;
-  // Linux opens a directory for reading too; a directory is not a file that can be read.
-  struct stat status {};
-  const bool readable = fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
-  std::fclose(file);
-  return readable;
-}
+// The files' own existence test, so that the two can never disagree (a directory, for one, is
+// no file to either).
+bool String::IsFile() const { return text != nullptr && FileExists(text); }
 
 } // namespace VornCore

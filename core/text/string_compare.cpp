@@ -7,6 +7,7 @@
 #include <VornCore/string.h>
 
 #include "text/string_block.h"
+#include "text/string_compare_path.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 namespace VornCore {
 namespace {
 
+using detail::ComparePath;
 using detail::kGranule;
 
 inline int32_t FoldByte(unsigned char c) {
@@ -98,26 +100,30 @@ int32_t CompareSse2(const unsigned char* a, const unsigned char* b, std::size_t 
   return CompareFrom(a, b, i);
 }
 
-bool DetectAvx2() {
+ComparePath DetectPath() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}
-
-// Decided once when the library loads; a comparison made before that uses SSE2, as good a
-// result, only slower.
-const bool g_hasAvx2 = DetectAvx2();
-
-int32_t CompareWide(const unsigned char* a, const unsigned char* b, std::size_t limit) {
-  return g_hasAvx2 ? CompareAvx2(a, b, limit) : CompareSse2(a, b, limit);
+  return __builtin_cpu_supports("avx2") != 0 ? ComparePath::kAvx2 : ComparePath::kSse2;
 }
 
 #else
 
-int32_t CompareWide(const unsigned char* a, const unsigned char* b, std::size_t) {
-  return CompareFrom(a, b, 0);
-}
+ComparePath DetectPath() { return ComparePath::kBytes; }
 
 #endif
+
+// Decided once when the library loads; a comparison made before that sees the zero value, SSE2,
+// as good a result, only slower. Changed afterwards only by the test seam.
+ComparePath g_path = DetectPath();
+
+int32_t CompareWide(const unsigned char* a, const unsigned char* b, std::size_t limit) {
+#if defined(__SSE2__)
+  if (g_path == ComparePath::kAvx2) return CompareAvx2(a, b, limit);
+  if (g_path == ComparePath::kSse2) return CompareSse2(a, b, limit);
+#else
+  static_cast<void>(limit);
+#endif
+  return CompareFrom(a, b, 0);
+}
 
 // Both arguments are String blocks. A granule is read only when neither text ended before it,
 // so both blocks own it.
@@ -135,6 +141,20 @@ int32_t CompareBlockWithText(const char* block, const char* text) {
 }
 
 } // namespace
+
+namespace detail {
+
+ComparePath DetectedComparePath() { return DetectPath(); }
+
+bool SetComparePathForTesting(ComparePath path) {
+  const ComparePath best = DetectPath();
+  const bool available = path == ComparePath::kBytes || path == best ||
+                         (path == ComparePath::kSse2 && best == ComparePath::kAvx2);
+  if (available) g_path = path;
+  return available;
+}
+
+} // namespace detail
 
 // Two texts go straight to the scan (two empty texts compare equal there too); the rules for a
 // missing text come after.

@@ -88,6 +88,27 @@ TEST(CAllocator, DefaultIsMadeCurrentOnceAndServesEveryOperation) {
   first->Free(tagged);
 }
 
+TEST(CAllocator, DefaultReallocateKeepsTheContents) {
+  CAllocator* allocator = VornCore::GetAllocator();
+  auto* block = static_cast<unsigned char*>(allocator->Allocate(24));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 24; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+
+  block = static_cast<unsigned char*>(allocator->Reallocate(block, 1 << 20));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(block[i], i * 7 + 1) << "byte " << i << " after growing";
+  block[(1 << 20) - 1] = 0xaa; // the whole new size is usable
+
+  block = static_cast<unsigned char*>(allocator->Reallocate(block, 8));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(block[i], i * 7 + 1) << "byte " << i << " after shrinking";
+  allocator->Free(block);
+
+  void* fresh = allocator->Reallocate(nullptr, 16);
+  EXPECT_NE(fresh, nullptr) << "a null block is allocated, as realloc does";
+  allocator->Free(fresh);
+}
+
 TEST_F(AllocatorTest, SetAllocatorMakesItCurrent) {
   EXPECT_EQ(VornCore::GetAllocator(), &counting_);
 }

@@ -1,15 +1,17 @@
-// Which blocks of the containers go through the current allocator, and what a refusing
-// allocator does to them.
+// Which blocks of the containers go through the current allocator, what a refusing allocator
+// does to them, and that a block is given back when growth fails part way.
 #include <VornCore/allocator.h>
 #include <VornCore/array.h>
 #include <VornCore/int_arrays.h>
 #include <VornCore/string.h>
+#include <VornCore/unique_id.h>
 
 #include "text/tracked.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,28 @@ struct Counted : CAllocateable {
   Counted() { ++constructed; }
 };
 int Counted::constructed = 0;
+
+// An element whose assignment throws, as a String copy does when the heap is exhausted, once the
+// allowed number of assignments is used up.
+struct FailingCopy : CAllocateable {
+  static int assignmentsLeft; // -1: no limit
+  static int live;
+
+  FailingCopy() { ++live; }
+  explicit FailingCopy(int v) : value(v) { ++live; }
+  FailingCopy(const FailingCopy& other) : value(other.value) { ++live; }
+  FailingCopy& operator=(const FailingCopy& other) {
+    if (assignmentsLeft == 0) throw std::bad_alloc();
+    if (assignmentsLeft > 0) --assignmentsLeft;
+    value = other.value;
+    return *this;
+  }
+  ~FailingCopy() { --live; }
+
+  int value = 0;
+};
+int FailingCopy::assignmentsLeft = -1;
+int FailingCopy::live = 0;
 
 } // namespace
 
@@ -158,6 +182,27 @@ TEST_F(AllocatorRules, RefusedObjectsAreNull) {
   EXPECT_EQ(counting.frees, 0);
 }
 
+TEST_F(AllocatorRules, UniqueIDsComeFromTheAllocator) {
+  VornCore::UniqueID* id = new VornCore::UniqueID;
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(counting.allocations, 1);
+  EXPECT_EQ(counting.lastSize, sizeof(VornCore::UniqueID));
+  EXPECT_EQ(id->GetDifferentCounter(), 0u);
+  delete id;
+  EXPECT_EQ(counting.frees, 1);
+
+  // A constructor run in a refused block would write through null and crash here.
+  counting.refuse = true;
+  EXPECT_EQ(new VornCore::UniqueID, nullptr);
+  EXPECT_EQ(new VornCore::UniqueID[3], nullptr);
+  Array<VornCore::UniqueID> ids;
+  ids.Add(VornCore::UniqueID());
+  EXPECT_EQ(ids.Size(), 0) << "the element block is refused too";
+  EXPECT_EQ(ids.GetEntries(), nullptr);
+  EXPECT_EQ(counting.allocations, 4);
+  EXPECT_EQ(counting.frees, 1) << "nothing was handed out, so nothing comes back";
+}
+
 TEST_F(AllocatorRules, RefusedGrowthLeavesTheArrayAsItWas) {
   Array<String> names;
   names.Add(String("a")).Add(String("b"));
@@ -187,4 +232,32 @@ TEST_F(AllocatorRules, UserElementTypesUseTheirOwnOperators) {
   Array<VornTest::Tracked> a;
   a.Add(VornTest::Tracked(1)).Add(VornTest::Tracked(2)).Add(VornTest::Tracked(3));
   EXPECT_EQ(counting.allocations, 0);
+}
+
+TEST_F(AllocatorRules, GrowthThatThrowsWhileCopyingGivesTheNewBlockBack) {
+  FailingCopy::live = 0;
+  {
+    Array<FailingCopy> a;
+    a.Add(FailingCopy(1)).Add(FailingCopy(2));
+    ASSERT_EQ(counting.allocations, 1);
+    ASSERT_EQ(FailingCopy::live, 2) << "one block of 2 slots";
+
+    FailingCopy::assignmentsLeft = 1; // the growth copies slot 0, then slot 1 throws
+    const FailingCopy third(3);
+    EXPECT_THROW(a.Add(third), std::bad_alloc);
+    FailingCopy::assignmentsLeft = -1;
+    EXPECT_EQ(counting.allocations, 2) << "the growth took a block of 4 slots";
+    EXPECT_EQ(counting.frees, 1) << "and gave it back when the copy threw";
+    EXPECT_EQ(FailingCopy::live, 3) << "its 4 slots were destroyed: left are a's 2 and third";
+    EXPECT_EQ(a.Size(), 2);
+    EXPECT_EQ(a.SizeMax(), 2);
+    EXPECT_EQ(a[0].value, 1);
+    EXPECT_EQ(a[1].value, 2);
+
+    a.Add(third);
+    EXPECT_EQ(a.Size(), 3) << "growth works again once the copies do";
+    EXPECT_EQ(a[2].value, 3);
+  }
+  EXPECT_EQ(FailingCopy::live, 0);
+  EXPECT_EQ(counting.allocations, counting.frees);
 }

@@ -170,6 +170,38 @@ TEST(CArrayByte, AddRunsOfBytes) {
   EXPECT_EQ(single.SizeMax(), 2);
 }
 
+TEST(CArrayByte, AddRunFromItsOwnBlock) {
+  // The run lies in the array's own block: growth must not release it before it is copied.
+  struct Case {
+    const char* start; // held in a block of the smallest capacity
+    int from;
+    int count;
+    const char* expected;
+    int capacity;
+  };
+  const Case cases[] = {
+      {"ab", 0, 2, "abab", 4},                  // full: grows
+      {"abcd", 1, 3, "abcdbcd", 8},             // full: grows
+      {"abcdefgh", 2, 6, "abcdefghcdefgh", 16}, // full: grows
+      {"abc", 0, 3, "abcabc", 8},               // grows
+      {"abc", 2, 1, "abcc", 4},                 // fits
+      {"abcde", 1, 3, "abcdebcd", 8},           // fits
+  };
+  for (const Case& c : cases) {
+    CArrayByte a = Bytes(c.start);
+    a.Add(a.GetEntries() + c.from, c.count);
+    EXPECT_EQ(Content(a), c.expected) << c.start << ", from " << c.from << ", " << c.count;
+    EXPECT_EQ(a.SizeMax(), c.capacity) << c.start << ", from " << c.from << ", " << c.count;
+  }
+
+  CArrayByte doubled = Bytes("0123");
+  for (int i = 0; i < 3; ++i) doubled.Add(doubled.GetEntries(), doubled.Size());
+  std::string expected;
+  for (int i = 0; i < 8; ++i) expected += "0123";
+  EXPECT_EQ(Content(doubled), expected);
+  EXPECT_EQ(doubled.SizeMax(), 32);
+}
+
 TEST(CArrayByte, DeleteIndexKeepsTheOrder) {
   struct Case {
     int index;

@@ -1,15 +1,20 @@
 // String parsers: integers, floats, booleans, scanned values, format argument counts, files.
+#include <VornCore/file_names.h>
 #include <VornCore/string.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using VornCore::String;
@@ -42,6 +47,9 @@ TEST(String, IsDecimal) {
       {"0X1", false, 0},
       {"0x", true, 0},
       {"0xffffffff", true, -1},
+      {"0x80000000", true, INT32_MIN},
+      {"0x7fffffff", true, INT32_MAX},
+      {"0x80000001", true, INT32_MIN + 1},
       {"0x-1", false, 0},
       {"-12", true, -12},
       {"1-2", true, 12},
@@ -121,6 +129,7 @@ TEST(String, IsWordAndIsByteAcceptSignedAndUnsignedRanges) {
       {"-256", true, -256, true, 0},     {"-257", true, -257, false, 0},
       {"200", true, 200, true, -56},     {"-1", true, -1, true, -1},
       {"0x7f", true, 127, true, 127},    {"abc", false, 0, false, 0},
+      {"-128", true, -128, true, -128},  {"-129", true, -129, true, 127},
   };
   for (const Case& c : cases) {
     short word = 99;
@@ -178,6 +187,8 @@ TEST(String, ToFloatIsCloseToStrtof) {
   }
   EXPECT_EQ(String("2.50").ToFloat(), 250.0f * (0.1f * 0.1f));
   EXPECT_EQ(String("12a").ToFloat(), 169.0f) << "any other character adds a digit";
+  EXPECT_EQ(String("\xe9").ToFloat(), 185.0f) << "characters count as unsigned bytes";
+  EXPECT_EQ(String("1\xff.5").ToFloat(), (2170.0f + 5.0f) * 0.1f);
   EXPECT_EQ(String().ToFloat(), 0.0f);
 }
 
@@ -235,6 +246,143 @@ TEST(String, ExtractScansFromAnOffset) {
   EXPECT_EQ(untouchedFloat, 7.0f);
 }
 
+TEST(String, ExtractAgreesWithSscanfInRange) {
+  // The C library's scan is the truth wherever its result is defined: values that fit the
+  // target. Texts are drawn from the characters of every accepted form (signs, blanks, digits,
+  // points, exponents, the "0x" prefix, "inf", "infinity", "nan(...)") so that the cut-short forms
+  // are met as often as the whole ones.
+  const std::string alphabet = " \t+-0123456789.eExXpPafinityINFAN()";
+  std::mt19937 random(20260117);
+  int floatsRead = 0;
+  int intsRead = 0;
+  for (int trial = 0; trial < 60000; ++trial) {
+    std::string text(random() % 11, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (trial % 3 == 0) {
+      // A number as printf writes it, so that many fields are complete values.
+      // Drawn one at a time: the order in which arguments are evaluated is unspecified.
+      const auto digits = static_cast<int>(random() % 10);
+      const double mantissa = static_cast<double>(random() % 100000) - 50000.0;
+      const auto exponent = static_cast<int>(random() % 120) - 60;
+      char number[64];
+      std::snprintf(number, sizeof number, "%.*g", digits, std::ldexp(mantissa, exponent));
+      text = number + text;
+    }
+    const String s(text.c_str());
+    const uint32_t offset = text.empty() ? 0 : static_cast<uint32_t>(random() % text.size());
+    const char* field = text.c_str() + offset;
+
+    errno = 0;
+    std::strtof(field, nullptr);
+    if (errno != ERANGE) {
+      float expected = 7.0f;
+      const bool scanned = std::sscanf(field, "%f", &expected) == 1;
+      float value = 7.0f;
+      ASSERT_EQ(s.Extract(value, offset), scanned) << "'" << field << "'";
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+          << "'" << field << "': " << value << " instead of " << expected;
+      floatsRead += scanned ? 1 : 0;
+    }
+
+    errno = 0;
+    const long long wide = std::strtoll(field, nullptr, 10);
+    if (errno != ERANGE && wide >= INT32_MIN && wide <= INT32_MAX) {
+      int expected = 7;
+      const bool scanned = std::sscanf(field, "%d", &expected) == 1;
+      int value = 7;
+      ASSERT_EQ(s.Extract(value, offset), scanned) << "'" << field << "'";
+      ASSERT_EQ(value, expected) << "'" << field << "'";
+      unsigned asUnsigned = 7;
+      ASSERT_EQ(s.Extract(asUnsigned, offset), scanned) << "'" << field << "'";
+      ASSERT_EQ(asUnsigned, static_cast<unsigned>(expected)) << "'" << field << "'";
+      intsRead += scanned ? 1 : 0;
+    }
+  }
+  EXPECT_GT(floatsRead, 20000) << "the sweep must read many values, not only refuse";
+  EXPECT_GT(intsRead, 20000);
+}
+
+TEST(String, ExtractDefinesValuesOutOfRange) {
+  // Integers keep their low 32 bits in two's complement, at any length; floats are rounded once,
+  // to an infinity when too large and to a subnormal or zero when too small.
+  struct IntCase {
+    const char* text;
+    int value;
+  };
+  const IntCase ints[] = {
+      {"2147483648", INT32_MIN},
+      {"-2147483649", INT32_MAX},
+      {"4294967295", -1},
+      {"4294967296", 0},
+      {"99999999999", 1215752191},
+      {"-99999999999", -1215752191},
+      {"9223372036854775808", 0},           // 2^63, one past strtoll's range
+      {"-9223372036854775809", -1},         // -2^63 - 1
+      {"18446744073709551621", 5},          // 2^64 + 5
+      {"99999999999999999999", 1661992959}, // 10^20 - 1
+      {"-99999999999999999999", -1661992959},
+      {" \t+000000000000000000000000000042x", 42},
+  };
+  for (const IntCase& c : ints) {
+    int value = 7;
+    EXPECT_TRUE(String(c.text).Extract(value, 0)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    unsigned asUnsigned = 7;
+    EXPECT_TRUE(String(c.text).Extract(asUnsigned, 0)) << c.text;
+    EXPECT_EQ(asUnsigned, static_cast<unsigned>(c.value)) << c.text;
+  }
+
+  struct FloatCase {
+    const char* text;
+    float value;
+  };
+  const FloatCase floats[] = {
+      {"1e99", HUGE_VALF},
+      {"-1e99", -HUGE_VALF},
+      {"3.5e38", HUGE_VALF},
+      {"3.4028235e38", FLT_MAX},
+      {"3.40282356e38", FLT_MAX}, // below the half-way point to the next power of two
+      {"1e-99", 0.0f},
+      {"0x1p-149", std::ldexp(1.0f, -149)}, // the smallest subnormal
+      {"0x1p128", HUGE_VALF},
+      {"0x1.8p3", 12.0f},
+      {"-Infinity", -HUGE_VALF},
+      // Just above the half-way point between 1 and the next float: rounded through double it
+      // would land on the half-way point and then go to 1.
+      {"1.0000000596046447755", 1.0f + FLT_EPSILON},
+  };
+  for (const FloatCase& c : floats) {
+    float value = 7.0f;
+    EXPECT_TRUE(String(c.text).Extract(value, 0)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  float nan = 7.0f;
+  EXPECT_TRUE(String("nan(12)").Extract(nan, 0));
+  EXPECT_TRUE(std::isnan(nan));
+}
+
+TEST(String, ExtractRefusesWhatTheScanRefuses) {
+  const char* const neither[] = {"", "   ", "-", "+", "+-1", ".", "e5", "x", "\n-"};
+  for (const char* text : neither) {
+    int value = 7;
+    EXPECT_FALSE(String(text).Extract(value, 0)) << "'" << text << "'";
+    EXPECT_EQ(value, 7) << "'" << text << "'";
+    float f = 7.0f;
+    EXPECT_FALSE(String(text).Extract(f, 0)) << "'" << text << "'";
+    EXPECT_EQ(f, 7.0f) << "'" << text << "'";
+  }
+  // strtof would cut these short to "0" or "inf"; the scan refuses them whole.
+  const char* const cutShort[] = {"0x", "-0x", " 0X", "0xg", "0xp1", "infi", "infin", "-INFINIT"};
+  for (const char* text : cutShort) {
+    float f = 7.0f;
+    EXPECT_FALSE(String(text).Extract(f, 0)) << "'" << text << "'";
+    EXPECT_EQ(f, 7.0f) << "'" << text << "'";
+  }
+  float cut = 7.0f;
+  EXPECT_TRUE(String("0x.g").Extract(cut, 0)) << "a point after the prefix reads 0, as the scan";
+  EXPECT_EQ(cut, 0.0f);
+}
+
 TEST(String, CountNbArgs) {
   struct Case {
     const char* text;
@@ -255,7 +403,9 @@ protected:
     dir = pattern;
   }
   void TearDown() override {
-    std::remove((dir + "/present.bin").c_str());
+    for (const char* name : {"/present.bin", "/to_dir", "/to_file", "/dangling"})
+      std::remove((dir + name).c_str());
+    rmdir((dir + "/sub").c_str());
     rmdir(dir.c_str());
   }
   std::string dir;
@@ -271,5 +421,36 @@ TEST_F(StringFiles, IsFileOpensForReading) {
   EXPECT_FALSE(String((dir + "/missing.bin").c_str()).IsFile());
   EXPECT_FALSE(String(dir.c_str()).IsFile()) << "a directory is not a file";
   EXPECT_FALSE(String("").IsFile());
+  EXPECT_FALSE(String().IsFile());
+}
+
+TEST_F(StringFiles, IsFileIsTheTestOfFileExists) {
+  const std::string present = dir + "/present.bin";
+  std::FILE* file = std::fopen(present.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((dir + "/sub").c_str(), (dir + "/to_dir").c_str()), 0);
+  ASSERT_EQ(symlink(present.c_str(), (dir + "/to_file").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str()), 0);
+
+  struct Case {
+    std::string name;
+    bool file;
+  };
+  const Case cases[] = {
+      {present, true},
+      {dir + "/to_file", true},
+      {dir + "/sub", false},
+      {dir + "/to_dir", false},
+      {dir + "/dangling", false},
+      {present + "/", false},
+      {dir + "/gone", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(String(c.name.c_str()).IsFile(), c.file) << c.name;
+    EXPECT_EQ(VornCore::FileExists(c.name.c_str()), c.file) << c.name;
+  }
   EXPECT_FALSE(String().IsFile());
 }

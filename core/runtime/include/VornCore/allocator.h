@@ -28,7 +28,9 @@ public:
   virtual void* AllocateTagged(uint32_t size, const char* file, int32_t line, const char* name) = 0;
   // As realloc: contents kept up to the smaller size; null on failure with the old block intact.
   virtual void* Reallocate(void* block, uint32_t size) = 0;
-  // Gives back a block of this allocator; null is accepted and ignored.
+  // Gives back a block of this allocator; null is accepted and ignored. A delete expression of a
+  // null pointer need not call operator delete at all, so Free(null) may never arrive from one:
+  // an allocator that counts its calls must not expect it.
   virtual void Free(void* block) = 0;
 
 protected:
@@ -54,6 +56,7 @@ public:
                             const char* name) noexcept;
   static void* operator new[](std::size_t size, const char* file, int line,
                               const char* name) noexcept;
+  // Pass the block to Free unchanged. For a null pointer the compiler may skip the call.
   static void operator delete(void* block) noexcept;
   static void operator delete[](void* block) noexcept;
   // Called only when a constructor of a tagged new throws; the tag is ignored.

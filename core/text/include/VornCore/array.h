@@ -22,9 +22,12 @@
 // - Mutators return the array itself for chaining. Pointers and references into the block are
 //   valid only until the next growth, Empty() or destruction.
 //
-// Exported instantiations (extern templates at the end of this header): unsigned char, bool, int,
-// unsigned int, float, double, void* and String. Other element types are instantiated by the
-// user's own code from the definitions below.
+// Exported instantiations, 20 in all, each declared by an extern template beside its element
+// type: unsigned char, bool, int, unsigned int, float, double, void* and String at the end of this
+// header; CUV, CVector3, CVector4, CMatrix4, KeyFloat, KeyVector3, KeyVector4, KeyQuat and KeyScale
+// in <VornCore/math_arrays.h>; UniqueID in <VornCore/unique_id.h>; CData* in <VornCore/data.h>;
+// CProfiler* in <VornCore/profiler.h>. Include that header to use the library's copy. Any other
+// element type is instantiated by the user's own code from the definitions below.
 #pragma once
 
 #include <VornCore/allocator.h>
@@ -188,12 +191,14 @@ template <typename T> bool Array<T>::Resize() {
   // Doubling past 2^30 slots would overflow the signed capacity: no further growth.
   if (capacity > INT32_MAX / 2) return false;
   const int32_t grown = capacity == 0 ? 2 : capacity * 2;
-  // A CAllocateable T has a non-throwing operator new[]: a refused block arrives as null.
-  T* block = new T[static_cast<std::size_t>(grown)];
+  // A CAllocateable T has a non-throwing operator new[]: a refused block arrives as null. The
+  // block is owned until it is taken, so an assignment that throws (a String copy that finds the
+  // heap exhausted) gives it back and leaves the array as it was.
+  std::unique_ptr<T[]> block(new T[static_cast<std::size_t>(grown)]);
   if (block == nullptr) return false;
-  std::copy(entries, entries + size, block);
+  std::copy(entries, entries + size, block.get());
   delete[] entries;
-  entries = block;
+  entries = block.release();
   capacity = grown;
   return true;
 }

@@ -108,7 +108,8 @@ public:
     }
     AddGrowing(byte);
   }
-  // Appends count bytes (count >= 0) that do not lie inside this array.
+  // Appends count bytes (count >= 0). They may lie inside this array: they are copied before
+  // growth releases the old block.
   void Add(const char* bytes, int count);
   // Removes the byte at index, keeping the order of the rest; an index outside the array is
   // ignored.

@@ -103,20 +103,27 @@ public:
   bool IsFloat(float* out) const;
   // "true" or "false" in any letter case.
   bool IsBool(bool* out) const;
-  // Whether a file of this name can be opened for reading in binary mode.
+  // Whether a file of this name can be opened for reading in binary mode: FileExists of
+  // <VornCore/file_names.h>, which counts no directory as a file.
   bool IsFile() const;
 
   // Values without validation (see the parsers for the accepted forms). 32-bit arithmetic that
   // wraps; any other character counts by its code (unsigned) minus 48.
   int ToDecimal() const;
   // 32-bit float arithmetic, every step rounded: digits accumulate, then times 0.1 per decimal.
+  // '.', '-' and 'f' are skipped; any other character counts as a digit worth its code (unsigned,
+  // so bytes 128-255 are worth 80 to 207) minus 48.
   float ToFloat() const;
   // The parsed value, or 0 when the text is not in the accepted form.
   operator int() const;
   operator float() const;
 
-  // One value scanned with "%f" ("%d") from position offset; out is untouched unless one value
-  // was read. No text, or an offset past the end, returns false.
+  // One value read as the C library's scan "%f" ("%d") reads it from position offset: white
+  // space, a sign, then the number (for "%f" also "0x" hexadecimal, inf, infinity and nan). out
+  // is untouched unless one value was read. No text, or an offset past the end, returns false.
+  // Out of range the result is defined: an integer keeps its low 32 bits in two's complement (so
+  // Extract(unsigned&) reads "4294967295" whole, and "-1" as 4294967295); a float is rounded once,
+  // to an infinity when too large and to a subnormal or zero when too small.
   bool Extract(float& out, uint32_t offset) const;
   bool Extract(int& out, uint32_t offset) const;
   bool Extract(unsigned& out, uint32_t offset) const;

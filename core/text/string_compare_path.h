@@ -1,0 +1,28 @@
+// The scans behind String::Compare, inside the library only.
+//
+// On x86-64 the comparison looks for the deciding byte a granule (32 bytes) at a time, with AVX2
+// where the processor has it and with SSE2 otherwise; other builds go byte by byte. Every path
+// gives the result of the byte-by-byte rule.
+#pragma once
+
+#include <VornCore/export.h>
+
+namespace VornCore {
+namespace detail {
+
+// kSse2 comes first: it is the zero value that a comparison made before the library's own
+// initialisation sees.
+enum class ComparePath { kSse2, kAvx2, kBytes };
+
+// The path that the build and the processor allow at best, chosen when the library loads.
+VORN_CORE_API ComparePath DetectedComparePath();
+
+// Test seam: every later comparison takes path, so that each path can be run on a host that
+// would choose another. False, and nothing changed, when the build or the processor lacks it
+// (kBytes is always there). SetComparePathForTesting(DetectedComparePath()) goes back. Exported
+// only so that the test programs, which link the shared library, can reach it; this header is
+// not installed and the function is no part of the library's interface.
+VORN_CORE_API bool SetComparePathForTesting(ComparePath path);
+
+} // namespace detail
+} // namespace VornCore

@@ -181,7 +181,9 @@ TEST(ChangeExtension, ExtensionMayBeTheLastResult) {
 TEST(ChangeExtension, LowersAsciiLettersWhateverTheLocale) {
   TurkishCharacters turkish;
   if (!turkish.Ready()) GTEST_SKIP() << "no tr_TR.ISO-8859-9 locale can be built here";
-  ASSERT_EQ(std::tolower('I'), 0xFD) << "the locale lowers 'I' to the dotless i";
+  // Through a volatile, so that the compiler cannot fold the call as in the C locale.
+  volatile int capitalI = 'I';
+  ASSERT_EQ(std::tolower(capitalI), 0xFD) << "the locale lowers 'I' to the dotless i";
   // 0xC7 and 0xDD are letters of the locale, not ASCII: they stay as they are.
   EXPECT_STREQ(ChangeExtension("FILE.TXT", "Bin"), "file.Bin");
   EXPECT_STREQ(RemoveExtension("MIXED\xC7\xDD.INI"), "mixed\xC7\xDD");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cfloat>
 #include <climits>
 #include <cstdio>
@@ -149,8 +151,9 @@ TEST(CIOStorage, TextWriterImages) {
 TEST(CIOStorage, NumberTextsMatchTheCLibrary) {
   auto printed = [](const char* format, auto value) {
     char text[512];
-    int n = std::snprintf(text, sizeof text, format, value);
-    return Bytes(text, text + n);
+    const int n = std::snprintf(text, sizeof text, format, value);
+    const size_t length = n > 0 ? std::min(static_cast<size_t>(n), sizeof text - 1) : 0;
+    return Bytes(text, text + length);
   };
   for (int v : {INT_MIN, -1, 0, 1, 42, INT_MAX}) {
     CIOStorage s;

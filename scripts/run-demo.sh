@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libraries and the example host (Release) and runs it in a fresh directory, or in the
-# directory given as the first argument; "Vorn.log" is left there.
+# Builds everything (Release) and runs vorn-demo in a fresh directory, or in the directory given as
+# the first argument: a save and load through a compressed file, then a model import. The demo is
+# started inside that directory, so the log the library opens at load ("Vorn.log") is left there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)"
 
 run_dir=${1:-$(mktemp -d "${TMPDIR:-/tmp}/vorn-demo-XXXXXX")}
 mkdir -p "$run_dir"
-program=$PWD/build/release/examples/hello/vorn-hello
-echo "== running in $run_dir"
+run_dir=$(cd "$run_dir" && pwd)
+program=$PWD/build/release/examples/demo/vorn-demo
 cd "$run_dir"
-"$program"
+exec "$program" "$run_dir"

@@ -13,6 +13,15 @@
 #include <VornCore/int_arrays.h>
 #include <VornCore/string.h>
 
+// Math and geometry
+#include <VornCore/geometry.h>
+#include <VornCore/keys.h>
+#include <VornCore/math_arrays.h>
+#include <VornCore/matrix.h>
+#include <VornCore/prs.h>
+#include <VornCore/quaternion.h>
+#include <VornCore/vector.h>
+
 // Files
 #include <VornCore/custom_file.h>
 #include <VornCore/file_api.h>
@@ -25,3 +34,7 @@
 #include <VornCore/profiler.h>
 #include <VornCore/time.h>
 #include <VornCore/unique_id.h>
+
+// Storage and compression
+#include <VornCore/compressor.h>
+#include <VornCore/storage.h>

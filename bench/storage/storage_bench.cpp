@@ -1,0 +1,190 @@
+// CIOStorage writers and readers against a growing std::vector<uint8_t> and memcpy reads, and
+// StoreASCII(int) against snprintf into a stack buffer. Each pair runs side by side.
+#include <VornCore/storage.h>
+#include <VornCore/vector.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// With repetitions, the fastest run is the one least disturbed by other work on the machine.
+double Fastest(const std::vector<double>& runs) {
+  return *std::min_element(runs.begin(), runs.end());
+}
+
+constexpr int kInts = 10000000;
+constexpr int kVectors = 1000000;
+
+// The peer appends the same little-endian bytes the storage writes (x86-64 is little-endian).
+template <class T> void Append(std::vector<uint8_t>& bytes, const T& value) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+  bytes.insert(bytes.end(), p, p + sizeof(T));
+}
+
+VornCore::CVector3 Point(int i) {
+  return VornCore::CVector3(static_cast<float>(i), 0.5f, static_cast<float>(-i));
+}
+
+void BM_Storage_StoreInt(benchmark::State& state) {
+  for (auto _ : state) {
+    VornCore::CIOStorage s;
+    for (int i = 0; i < kInts; ++i) s.Store(i);
+    benchmark::DoNotOptimize(s.GetAddress());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_Storage_StoreInt)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_ByteVector_AppendInt(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < kInts; ++i) Append(bytes, i);
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_ByteVector_AppendInt)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+void BM_Storage_StoreVector3(benchmark::State& state) {
+  for (auto _ : state) {
+    VornCore::CIOStorage s;
+    for (int i = 0; i < kVectors; ++i) s.Store(Point(i));
+    benchmark::DoNotOptimize(s.GetAddress());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kVectors);
+}
+BENCHMARK(BM_Storage_StoreVector3)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+void BM_ByteVector_AppendVector3(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < kVectors; ++i) Append(bytes, Point(i));
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kVectors);
+}
+BENCHMARK(BM_ByteVector_AppendVector3)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+// Reading: one single-cell storage and one byte vector with the same content.
+struct Images {
+  std::vector<uint8_t> ints, vectors;
+  Images() {
+    for (int i = 0; i < kInts; ++i) Append(ints, i);
+    for (int i = 0; i < kVectors; ++i) Append(vectors, Point(i));
+  }
+};
+const Images& GetImages() {
+  static const Images images;
+  return images;
+}
+
+void BM_Storage_GetInt(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = GetImages().ints;
+  VornCore::CIOStorage s;
+  s.LoadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
+  for (auto _ : state) {
+    s.Reset(0);
+    unsigned sum = 0; // wraps, as signed sums may not
+    for (int i = 0; i < kInts; ++i) sum += static_cast<unsigned>(s.GetInt());
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_Storage_GetInt)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_ByteVector_MemcpyInt(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = GetImages().ints;
+  for (auto _ : state) {
+    const uint8_t* p = bytes.data();
+    unsigned sum = 0;
+    for (int i = 0; i < kInts; ++i, p += 4) {
+      int v;
+      std::memcpy(&v, p, 4);
+      sum += static_cast<unsigned>(v);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_ByteVector_MemcpyInt)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+void BM_Storage_GetVector3(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = GetImages().vectors;
+  VornCore::CIOStorage s;
+  s.LoadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
+  for (auto _ : state) {
+    s.Reset(0);
+    float sum = 0;
+    for (int i = 0; i < kVectors; ++i) {
+      const VornCore::CVector3& v = s.GetVector3();
+      sum += v.x + v.y + v.z;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kVectors);
+}
+BENCHMARK(BM_Storage_GetVector3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_ByteVector_MemcpyVector3(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = GetImages().vectors;
+  for (auto _ : state) {
+    const uint8_t* p = bytes.data();
+    float sum = 0;
+    for (int i = 0; i < kVectors; ++i, p += 12) {
+      VornCore::CVector3 v;
+      std::memcpy(&v, p, 12);
+      sum += v.x + v.y + v.z;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kVectors);
+}
+BENCHMARK(BM_ByteVector_MemcpyVector3)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+// One number per iteration; the storage's single cell is rewound when nearly full, so no time
+// goes into new cells.
+void BM_Storage_StoreASCIIInt(benchmark::State& state) {
+  VornCore::CIOStorage s(1 << 20);
+  int i = -123456;
+  for (auto _ : state) {
+    if (s.GetCellRemainingSize() < 16) s.Reset(0);
+    s.StoreASCII(i++);
+  }
+  benchmark::DoNotOptimize(s.GetAddress());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Storage_StoreASCIIInt)->ComputeStatistics("min", Fastest);
+
+void BM_Snprintf_Int(benchmark::State& state) {
+  int i = -123456;
+  for (auto _ : state) {
+    char text[256];
+    int n = std::snprintf(text, sizeof text, "%d", i++);
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Snprintf_Int)->ComputeStatistics("min", Fastest);
+
+} // namespace

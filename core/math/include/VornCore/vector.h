@@ -1,0 +1,438 @@
+// Vectors and texture coordinates: CVector2, CVector3, CVector4 (32-bit floats), their integer
+// twins CVector2i, CVector3i, CVector4i (signed 32-bit) and the texture coordinate pair CUV.
+//
+// These are plain values: no base class, no virtual function, no heap memory. Each holds its
+// components contiguously in the order x, y, z, w (u, v for CUV) and nothing else, because arrays
+// and the storage buffer copy them as raw blocks of components. CVector2 and CUV share one layout,
+// and so do CVector4 and CQuat.
+//
+// Unlike most vector libraries:
+// - there are no binary operators (a + b); the compound forms (a += b) are the arithmetic;
+// - a default-constructed vector is all zeros, a default-constructed CMatrix4 is the identity;
+// - CVector3 *= CMatrix4 treats the vector as a point (w = 1) and never divides by w;
+// - assigning a CVector3 to a CVector4 sets w to 0 (a direction), and CVector4 -> CVector3 drops w;
+// - equality is exact, component by component: 0.0 equals -0.0 and a NaN equals nothing;
+// - Normalize leaves vectors shorter than 1e-6 unchanged instead of dividing by (nearly) zero.
+//
+// Rounding: every stored result is a 32-bit float. Lengths sum the squares in float, then take the
+// double-precision square root and round it to float, so results are the same on every host. The
+// members whose rounding could be changed by the caller's compiler flags (sums of products) are
+// defined out of line in the library, built without contraction into fused multiply-adds.
+//
+// Integer arithmetic wraps modulo 2^32 (two's complement) instead of overflowing.
+#pragma once
+
+#include <VornCore/export.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace VornCore {
+
+class CMatrix4;
+class CUV;
+class CVector4;
+class CVector4i;
+
+namespace detail {
+// 32-bit integer arithmetic that wraps on overflow, as the hardware does, without the undefined
+// behaviour of signed overflow in C++.
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Component i of a four-component vector, 0 = x ... 3 = w; any other index selects w, so that no
+// index reads outside the object.
+template <class V> auto& Component(V& v, int i) {
+  switch (i) {
+  case 0:
+    return v.x;
+  case 1:
+    return v.y;
+  case 2:
+    return v.z;
+  default:
+    return v.w;
+  }
+}
+
+// What every math value type promises: copied as raw bytes, members in declaration order, and the
+// 4-byte alignment of its components (no padding added for vector registers).
+template <class T> constexpr bool IsPlainValue() {
+  return std::is_trivially_copyable<T>::value && std::is_standard_layout<T>::value &&
+         alignof(T) == 4;
+}
+} // namespace detail
+
+class VORN_CORE_API CVector2 {
+public:
+  float x, y;
+
+  CVector2() : x(0.0f), y(0.0f) {}
+  CVector2(float x_, float y_) : x(x_), y(y_) {}
+  CVector2(const CVector2&) = default;
+  CVector2(const CUV& uv);
+
+  CVector2& operator=(const CVector2&) = default;
+  CVector2& operator=(const CUV& uv);
+
+  CVector2& operator+=(const CVector2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  CVector2& operator-=(const CVector2& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  CVector2& operator*=(float f) {
+    x *= f;
+    y *= f;
+    return *this;
+  }
+  bool operator==(const CVector2& o) const { return x == o.x && y == o.y; }
+
+  void SetCoord(float x_, float y_) {
+    x = x_;
+    y = y_;
+  }
+  void SetNull() { x = y = 0.0f; }
+
+  float Length() const;
+  float SqLength() const;
+  // Scales to length 1; a vector shorter than 1e-6 keeps its components.
+  CVector2& Normalize();
+};
+
+class VORN_CORE_API CVector2i {
+public:
+  int32_t x, y;
+
+  CVector2i() : x(0), y(0) {}
+  CVector2i(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+  CVector2i(const CVector2i&) = default;
+
+  CVector2i& operator=(const CVector2i&) = default;
+
+  CVector2i& operator+=(const CVector2i& o) {
+    x = detail::WrapAdd(x, o.x);
+    y = detail::WrapAdd(y, o.y);
+    return *this;
+  }
+  CVector2i& operator-=(const CVector2i& o) {
+    x = detail::WrapSub(x, o.x);
+    y = detail::WrapSub(y, o.y);
+    return *this;
+  }
+  CVector2i& operator*=(int32_t f) {
+    x = detail::WrapMul(x, f);
+    y = detail::WrapMul(y, f);
+    return *this;
+  }
+  bool operator==(const CVector2i& o) const { return x == o.x && y == o.y; }
+
+  void SetCoord(int32_t x_, int32_t y_) {
+    x = x_;
+    y = y_;
+  }
+  void SetNull() { x = y = 0; }
+
+  // Exact up to the final rounding to float, also when the squares overflow 32 bits.
+  float Length() const;
+};
+
+class VORN_CORE_API CVector3 {
+public:
+  float x, y, z;
+
+  CVector3() : x(0.0f), y(0.0f), z(0.0f) {}
+  CVector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  CVector3(const CVector3&) = default;
+  // Takes x, y, z; w is dropped, never divided by.
+  CVector3(const CVector4& v);
+
+  CVector3& operator=(const CVector3&) = default;
+  CVector3& operator=(const CVector4& v);
+
+  CVector3& operator+=(const CVector3& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  CVector3& operator-=(const CVector3& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  CVector3& operator*=(float f) {
+    x *= f;
+    y *= f;
+    z *= f;
+    return *this;
+  }
+  // The vector as a point: becomes the first three components of M * (x, y, z, 1). Row 3 of M is
+  // ignored; nothing is divided by a homogeneous coordinate.
+  CVector3& operator*=(const CMatrix4& m);
+  bool operator==(const CVector3& o) const { return x == o.x && y == o.y && z == o.z; }
+
+  void SetCoord(float x_, float y_, float z_) {
+    x = x_;
+    y = y_;
+    z = z_;
+  }
+  void SetNull() { x = y = z = 0.0f; }
+
+  float Length() const;
+  float SqLength() const;
+  // Scales to length 1; a vector shorter than 1e-6 keeps its components.
+  CVector3& Normalize();
+};
+
+class VORN_CORE_API CVector3i {
+public:
+  int32_t x, y, z;
+
+  CVector3i() : x(0), y(0), z(0) {}
+  CVector3i(int32_t x_, int32_t y_, int32_t z_) : x(x_), y(y_), z(z_) {}
+  CVector3i(const CVector3i&) = default;
+  CVector3i(const CVector4i& v);
+
+  CVector3i& operator=(const CVector3i&) = default;
+  CVector3i& operator=(const CVector4i& v);
+
+  CVector3i& operator+=(const CVector3i& o) {
+    x = detail::WrapAdd(x, o.x);
+    y = detail::WrapAdd(y, o.y);
+    z = detail::WrapAdd(z, o.z);
+    return *this;
+  }
+  CVector3i& operator-=(const CVector3i& o) {
+    x = detail::WrapSub(x, o.x);
+    y = detail::WrapSub(y, o.y);
+    z = detail::WrapSub(z, o.z);
+    return *this;
+  }
+  CVector3i& operator*=(int32_t f) {
+    x = detail::WrapMul(x, f);
+    y = detail::WrapMul(y, f);
+    z = detail::WrapMul(z, f);
+    return *this;
+  }
+  bool operator==(const CVector3i& o) const { return x == o.x && y == o.y && z == o.z; }
+
+  void SetCoord(int32_t x_, int32_t y_, int32_t z_) {
+    x = x_;
+    y = y_;
+    z = z_;
+  }
+  void SetNull() { x = y = z = 0; }
+
+  // Exact up to the final rounding to float, also when the squares overflow 32 bits.
+  float Length() const;
+};
+
+class VORN_CORE_API CVector4 {
+public:
+  float x, y, z, w;
+
+  CVector4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+  CVector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  // x, y, z copied, w set to 0.
+  CVector4& operator=(const CVector3& v) {
+    x = v.x;
+    y = v.y;
+    z = v.z;
+    w = 0.0f;
+    return *this;
+  }
+
+  CVector4& operator+=(const CVector4& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    w += o.w;
+    return *this;
+  }
+  CVector4& operator-=(const CVector4& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    w -= o.w;
+    return *this;
+  }
+  CVector4& operator*=(float f) {
+    x *= f;
+    y *= f;
+    z *= f;
+    w *= f;
+    return *this;
+  }
+  // Becomes M * (x, y, z, w); all four results are formed before any is stored.
+  CVector4& operator*=(const CMatrix4& m);
+  bool operator==(const CVector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+
+  // Component i, 0 = x ... 3 = w. The index is not validated: it must lie in 0 to 3 (any other
+  // value selects w).
+  float& operator[](int i) { return detail::Component(*this, i); }
+  const float& operator[](int i) const { return detail::Component(*this, i); }
+  float& operator()(int i) { return detail::Component(*this, i); }
+  const float& operator()(int i) const { return detail::Component(*this, i); }
+
+  void SetCoord(float x_, float y_, float z_, float w_) {
+    x = x_;
+    y = y_;
+    z = z_;
+    w = w_;
+  }
+  void SetNull() { x = y = z = w = 0.0f; }
+
+  float Length() const;
+  float SqLength() const;
+  // Scales to length 1; a vector shorter than 1e-6 keeps its components.
+  CVector4& Normalize();
+};
+
+class VORN_CORE_API CVector4i {
+public:
+  int32_t x, y, z, w;
+
+  CVector4i() : x(0), y(0), z(0), w(0) {}
+  CVector4i(int32_t x_, int32_t y_, int32_t z_, int32_t w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  CVector4i& operator+=(const CVector4i& o) {
+    x = detail::WrapAdd(x, o.x);
+    y = detail::WrapAdd(y, o.y);
+    z = detail::WrapAdd(z, o.z);
+    w = detail::WrapAdd(w, o.w);
+    return *this;
+  }
+  CVector4i& operator-=(const CVector4i& o) {
+    x = detail::WrapSub(x, o.x);
+    y = detail::WrapSub(y, o.y);
+    z = detail::WrapSub(z, o.z);
+    w = detail::WrapSub(w, o.w);
+    return *this;
+  }
+  CVector4i& operator*=(int32_t f) {
+    x = detail::WrapMul(x, f);
+    y = detail::WrapMul(y, f);
+    z = detail::WrapMul(z, f);
+    w = detail::WrapMul(w, f);
+    return *this;
+  }
+  bool operator==(const CVector4i& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+
+  // Component i, 0 = x ... 3 = w; not validated (any value outside 0 to 2 selects w).
+  int32_t& operator[](int i) { return detail::Component(*this, i); }
+  const int32_t& operator[](int i) const { return detail::Component(*this, i); }
+  int32_t& operator()(int i) { return detail::Component(*this, i); }
+  const int32_t& operator()(int i) const { return detail::Component(*this, i); }
+
+  void SetCoord(int32_t x_, int32_t y_, int32_t z_, int32_t w_) {
+    x = x_;
+    y = y_;
+    z = z_;
+    w = w_;
+  }
+  void SetNull() { x = y = z = w = 0; }
+
+  // Exact up to the final rounding to float, also when the squares overflow 32 bits.
+  float Length() const;
+};
+
+// Texture coordinates: the sums and scaling of CVector2, no length or normalisation.
+class VORN_CORE_API CUV {
+public:
+  float u, v;
+
+  CUV() : u(0.0f), v(0.0f) {}
+  CUV(float u_, float v_) : u(u_), v(v_) {}
+
+  // u = x, v = y; the other components are ignored.
+  CUV& operator=(const CVector3& o) {
+    u = o.x;
+    v = o.y;
+    return *this;
+  }
+  CUV& operator=(const CVector4& o) {
+    u = o.x;
+    v = o.y;
+    return *this;
+  }
+
+  CUV& operator+=(const CUV& o) {
+    u += o.u;
+    v += o.v;
+    return *this;
+  }
+  CUV& operator-=(const CUV& o) {
+    u -= o.u;
+    v -= o.v;
+    return *this;
+  }
+  CUV& operator*=(float f) {
+    u *= f;
+    v *= f;
+    return *this;
+  }
+  bool operator==(const CUV& o) const { return u == o.u && v == o.v; }
+
+  void SetCoord(float u_, float v_) {
+    u = u_;
+    v = v_;
+  }
+  void SetNull() { u = v = 0.0f; }
+};
+
+inline CVector2::CVector2(const CUV& uv) : x(uv.u), y(uv.v) {}
+inline CVector2& CVector2::operator=(const CUV& uv) {
+  x = uv.u;
+  y = uv.v;
+  return *this;
+}
+inline CVector3::CVector3(const CVector4& v) : x(v.x), y(v.y), z(v.z) {}
+inline CVector3& CVector3::operator=(const CVector4& v) {
+  x = v.x;
+  y = v.y;
+  z = v.z;
+  return *this;
+}
+inline CVector3i::CVector3i(const CVector4i& v) : x(v.x), y(v.y), z(v.z) {}
+inline CVector3i& CVector3i::operator=(const CVector4i& v) {
+  x = v.x;
+  y = v.y;
+  z = v.z;
+  return *this;
+}
+
+// The layout is part of the contract: raw copies, arrays and stored data rely on it.
+static_assert(sizeof(CVector2) == 8 && detail::IsPlainValue<CVector2>(), "CVector2: 2 floats");
+static_assert(sizeof(CVector2i) == 8 && detail::IsPlainValue<CVector2i>(), "CVector2i: 2 ints");
+static_assert(sizeof(CVector3) == 12 && detail::IsPlainValue<CVector3>(), "CVector3: 3 floats");
+static_assert(sizeof(CVector3i) == 12 && detail::IsPlainValue<CVector3i>(), "CVector3i: 3 ints");
+static_assert(sizeof(CVector4) == 16 && detail::IsPlainValue<CVector4>(), "CVector4: 4 floats");
+static_assert(sizeof(CVector4i) == 16 && detail::IsPlainValue<CVector4i>(), "CVector4i: 4 ints");
+static_assert(sizeof(CUV) == 8 && detail::IsPlainValue<CUV>(), "CUV: 2 floats");
+static_assert(offsetof(CVector2, y) == 4 && offsetof(CVector2i, y) == 4, "y follows x");
+static_assert(offsetof(CVector3, y) == 4 && offsetof(CVector3, z) == 8, "x, y, z in order");
+static_assert(offsetof(CVector3i, y) == 4 && offsetof(CVector3i, z) == 8, "x, y, z in order");
+static_assert(offsetof(CVector4, y) == 4 && offsetof(CVector4, z) == 8 &&
+                  offsetof(CVector4, w) == 12,
+              "x, y, z, w in order");
+static_assert(offsetof(CVector4i, y) == 4 && offsetof(CVector4i, z) == 8 &&
+                  offsetof(CVector4i, w) == 12,
+              "x, y, z, w in order");
+static_assert(offsetof(CUV, v) == 4, "v follows u");
+
+} // namespace VornCore

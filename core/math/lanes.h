@@ -1,0 +1,83 @@
+// Four floats operated on together (private to the library).
+//
+// Every operation is the same single-precision operation in each lane as scalar code would do,
+// in the same order, so results do not depend on whether the compiler has vector registers for
+// them: GCC and Clang get their portable vector extension (lowered to SSE, NEON or scalar code by
+// the compiler), other compilers a plain array with the same semantics.
+#pragma once
+
+#include <cstring>
+
+// VORN_MATH_SCALAR_LANES forces the plain array, to check that both give the same bits.
+#if defined(__has_builtin) && !defined(VORN_MATH_SCALAR_LANES)
+#if __has_builtin(__builtin_shufflevector)
+#define VORN_MATH_VECTOR_LANES 1
+#endif
+#endif
+
+namespace VornCore {
+namespace math {
+
+#if defined(VORN_MATH_VECTOR_LANES)
+
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes Make(float a, float b, float c, float d) { return Lanes{a, b, c, d}; }
+inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+inline float Lane(const Lanes& v, int i) { return v[i]; }
+// Lanes (I, J, K, L) of the eight lanes of a followed by b.
+template <int I, int J, int K, int L> inline Lanes Shuffle(const Lanes& a, const Lanes& b) {
+  return __builtin_shufflevector(a, b, I, J, K, L);
+}
+// Whether any lane of a or b is greater than 0 (a NaN lane is not).
+inline bool AnyPositive(const Lanes& a, const Lanes& b) {
+  typedef int Mask __attribute__((vector_size(16)));
+  const Lanes zero = Splat(0.0f);
+  const Mask positive = (a > zero) | (b > zero);
+  return (positive[0] | positive[1] | positive[2] | positive[3]) != 0;
+}
+
+#else
+
+struct Lanes {
+  float v[4];
+};
+
+inline Lanes Make(float a, float b, float c, float d) { return Lanes{{a, b, c, d}}; }
+inline Lanes Splat(float f) { return Lanes{{f, f, f, f}}; }
+inline float Lane(const Lanes& v, int i) { return v.v[i]; }
+template <int I, int J, int K, int L> inline Lanes Shuffle(const Lanes& a, const Lanes& b) {
+  const float all[8] = {a.v[0], a.v[1], a.v[2], a.v[3], b.v[0], b.v[1], b.v[2], b.v[3]};
+  return Lanes{{all[I], all[J], all[K], all[L]}};
+}
+inline bool AnyPositive(const Lanes& a, const Lanes& b) {
+  bool any = false;
+  for (int i = 0; i < 4; ++i) any = any || a.v[i] > 0.0f || b.v[i] > 0.0f;
+  return any;
+}
+inline Lanes operator*(const Lanes& a, const Lanes& b) {
+  return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Lanes operator+(const Lanes& a, const Lanes& b) {
+  return Lanes{{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+inline Lanes operator-(const Lanes& a, const Lanes& b) {
+  return Lanes{{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
+}
+
+#endif
+
+// Lanes (I, J, K, L) of a alone.
+template <int I, int J, int K, int L> inline Lanes Shuffle(const Lanes& a) {
+  return Shuffle<I, J, K, L>(a, a);
+}
+
+inline Lanes Load(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, 4 * sizeof(float));
+  return v;
+}
+inline void Store(float* p, const Lanes& v) { std::memcpy(p, &v, 4 * sizeof(float)); }
+
+} // namespace math
+} // namespace VornCore

@@ -1,0 +1,80 @@
+#include <VornCore/matrix.h>
+#include <VornCore/vector.h>
+
+#include "math/math_constants.h"
+
+#include <cmath>
+
+namespace VornCore {
+
+namespace {
+
+// Vectors shorter than this keep their components when normalised (compared in double).
+constexpr double kNormalizeThreshold = 0.000001;
+
+inline float NormalizeDivisor(float length) {
+  const double l = length;
+  return (l > -kNormalizeThreshold && l < kNormalizeThreshold) ? 1.0f : length;
+}
+
+// Integer lengths: the squares summed in double are exact while the sum fits in 32 bits (each
+// square and partial sum is an integer below 2^53), so within that range this is the 32-bit sum
+// converted to double; beyond it the result is still the true length up to rounding.
+inline double Square(int32_t c) { return static_cast<double>(c) * static_cast<double>(c); }
+inline float IntegerLength(double sum) { return static_cast<float>(std::sqrt(sum)); }
+
+} // namespace
+
+float CVector2::SqLength() const { return x * x + y * y; }
+float CVector2::Length() const { return math::RoundedSqrt(SqLength()); }
+CVector2& CVector2::Normalize() {
+  const float divisor = NormalizeDivisor(Length());
+  x /= divisor;
+  y /= divisor;
+  return *this;
+}
+
+float CVector2i::Length() const { return IntegerLength(Square(x) + Square(y)); }
+
+float CVector3::SqLength() const { return x * x + y * y + z * z; }
+float CVector3::Length() const { return math::RoundedSqrt(SqLength()); }
+CVector3& CVector3::Normalize() {
+  const float divisor = NormalizeDivisor(Length());
+  x /= divisor;
+  y /= divisor;
+  z /= divisor;
+  return *this;
+}
+
+CVector3& CVector3::operator*=(const CMatrix4& m) {
+  const float* e = m.m;
+  const float ox = x, oy = y, oz = z;
+  x = e[0] * ox + e[4] * oy + e[8] * oz + e[12];
+  y = e[1] * ox + e[5] * oy + e[9] * oz + e[13];
+  z = e[2] * ox + e[6] * oy + e[10] * oz + e[14];
+  return *this;
+}
+
+float CVector3i::Length() const { return IntegerLength(Square(x) + Square(y) + Square(z)); }
+
+float CVector4::SqLength() const { return x * x + y * y + z * z + w * w; }
+float CVector4::Length() const { return math::RoundedSqrt(SqLength()); }
+CVector4& CVector4::Normalize() {
+  const float divisor = NormalizeDivisor(Length());
+  x /= divisor;
+  y /= divisor;
+  z /= divisor;
+  w /= divisor;
+  return *this;
+}
+
+CVector4& CVector4::operator*=(const CMatrix4& m) {
+  VectorMult(m, *this, *this);
+  return *this;
+}
+
+float CVector4i::Length() const {
+  return IntegerLength(Square(x) + Square(y) + Square(z) + Square(w));
+}
+
+} // namespace VornCore

@@ -1,0 +1,38 @@
+// CCompressor: one-call compression and decompression of memory blocks in the zlib format
+// (RFC 1950: zlib header, deflate stream, Adler-32 check value), for example of the block that
+// CIOStorage::Collapse returns before it is written to a file.
+//
+// A thin, stateless wrapper of zlib's one-shot compress (default level) and uncompress: no
+// state, buffers or settings of its own, so every call is re-entrant.
+//
+// Lengths are in and out: on entry *destinationLength is the capacity of destination; on success
+// it becomes the number of bytes written. On failure (destination too small, no memory, a source
+// that is not one complete zlib stream, a null or negative argument) the call returns false,
+// *destinationLength keeps the capacity passed in and the destination's content is unspecified.
+// Nothing is logged.
+//
+// The compressed block does not record the uncompressed size: keep it (or a bound) elsewhere to
+// size the destination of UncompressZIP. A destination of the source length plus 0.1 per cent
+// plus 12 bytes always holds the compressed form.
+#pragma once
+
+#include <VornCore/export.h>
+
+namespace VornCore {
+
+class VORN_CORE_API CCompressor {
+public:
+  CCompressor() {}
+
+  static bool CompressZIP(char* destination, int* destinationLength, const char* source,
+                          int sourceLength);
+  static bool CompressZIP(unsigned char* destination, int* destinationLength,
+                          const unsigned char* source, int sourceLength);
+
+  static bool UncompressZIP(char* destination, int* destinationLength, const char* source,
+                            int sourceLength);
+  static bool UncompressZIP(unsigned char* destination, int* destinationLength,
+                            const unsigned char* source, int sourceLength);
+};
+
+} // namespace VornCore

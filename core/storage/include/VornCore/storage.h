@@ -1,0 +1,465 @@
+// CIOStorage: the serialisation buffer. Values are appended in binary or text form and read back
+// in the same order; the content can be loaded from a file or a memory block, collapsed into one
+// contiguous block (for the compressor, say) and written to a file.
+//
+// Memory is a chain of cells. A cell's buffer is allocated once and never moved or resized; when
+// the last cell is full a new one twice as large is chained after it. Because bytes never move, a
+// pointer into a storage (a pushed address, a reference returned by a reader) stays valid until
+// the content is discarded (Clean, LoadFile, LoadBuffer, assignment, destruction).
+//
+// The byte format is the same on every host, with no type tags, alignment or framing:
+// - integers little-endian; bool and the char types 1 byte, short 2, int and long 4 (long and
+//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends);
+// - float as an IEEE single (4 bytes), double as an IEEE double (8 bytes);
+// - vectors, texture coordinates and quaternions as their floats in member order;
+// - a UniqueID as a 24-byte record: creation time (signed 64-bit) at offset 8, counter (unsigned
+//   32-bit) at offset 16, the other bytes zero when written and ignored when read;
+// - texts as their characters alone, with no length and no terminating zero;
+// - bit fields packed most significant bit first, a partial byte completed with zero bits.
+// A typed value is always written whole into one cell; texts and raw blocks may run on into the
+// next one. Every byte-level writer first completes pending bits, so values start on a byte.
+//
+// Writing appends at the cursor (the used size of the last cell); reading takes bytes at the same
+// cursor and moves it on. Readers and Reset only ever see the last cell, so reading is meant for
+// single-cell storages: loaded ones, copies (a copy is collapsed into one cell) or a LoadBuffer of
+// a collapsed block.
+//
+// Reading outside input: a reader never leaves the current cell's buffer. A value that does not
+// fit before the buffer's end reads as zero (the in-place readers return a reference to a zero
+// value) and leaves the cursor at the buffer's end. GetString stops at the buffer's end when no
+// zero byte comes first; every buffer carries one extra zero byte after its end, so the text it
+// returns is always zero-terminated.
+//
+// In-place readers return references that stay valid until the content is discarded. Values are
+// packed without alignment, and a reference to a misaligned CVector3 would be undefined, so a
+// value whose bytes lie 4-aligned is returned where it lies in the cell; one at any other offset is
+// copied into an aligned side copy of its cell and returned there (such a copy does not follow a
+// later PopAddressAndStore over its bytes; on a big-endian host every float value goes there, since
+// the stored bytes are not the host's own images). Values that do not overlap in the cell never
+// share a place in the side copy, so references to several values read in a row are all valid at
+// once. A UniqueID has a virtual destructor and cannot live in the cell: GetUniqueID returns a
+// UniqueID held by the storage, one per record offset, carrying the record's time and counter.
+//
+// Back-patching: PushAddress remembers where the most recent value starts, and PopAddressAndStore
+// writes over it later, innermost first. A patch never runs past the end of the cell it lands in.
+//
+// Discarding the content also drops bits still pending from StoreBit and a byte half read by
+// GetBit. Cells come from the C heap; its exhaustion throws std::bad_alloc, as everywhere in the
+// library.
+//
+// Not thread-safe: one storage is used by one thread at a time. The variable-argument StoreASCII
+// formats into one buffer shared by all storages.
+#pragma once
+
+#include <VornCore/export.h>
+#include <VornCore/quaternion.h>
+#include <VornCore/vector.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#if defined(__GNUC__)
+#define VORN_STORAGE_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
+#else
+#define VORN_STORAGE_FORMAT(fmt, first)
+#endif
+
+namespace VornCore {
+
+class String;
+class UniqueID;
+
+namespace storage_detail {
+
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) &&                                    \
+    __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kHostIsLittleEndian = false;
+#else
+constexpr bool kHostIsLittleEndian = true;
+#endif
+
+inline uint8_t SwapToLittle(uint8_t v) { return v; }
+inline uint16_t SwapToLittle(uint16_t v) {
+  if constexpr (!kHostIsLittleEndian) v = static_cast<uint16_t>((v >> 8) | (v << 8));
+  return v;
+}
+inline uint32_t SwapToLittle(uint32_t v) {
+  if constexpr (!kHostIsLittleEndian) v = __builtin_bswap32(v);
+  return v;
+}
+inline uint64_t SwapToLittle(uint64_t v) {
+  if constexpr (!kHostIsLittleEndian) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Little-endian images of unsigned integers, at any address.
+template <class U> inline void PutLittle(unsigned char* p, U v) {
+  v = SwapToLittle(v);
+  std::memcpy(p, &v, sizeof v);
+}
+template <class U> inline U GetLittle(const unsigned char* p) {
+  U v;
+  std::memcpy(&v, p, sizeof v);
+  return SwapToLittle(v);
+}
+
+inline uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+inline float BitsFloat(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+// The float value types (vectors, texture coordinates, quaternions) are copied as raw blocks of
+// 4-aligned floats, with no padding.
+template <class T> constexpr bool IsFloatBlock() {
+  return std::is_trivially_copyable<T>::value && std::is_standard_layout<T>::value &&
+         alignof(T) == 4 && sizeof(T) % 4 == 0;
+}
+
+// A float value type written as its floats in order.
+template <class T> inline void PutFloats(unsigned char* p, const T& value) {
+  static_assert(IsFloatBlock<T>(), "a plain block of floats");
+  if constexpr (kHostIsLittleEndian) {
+    std::memcpy(p, &value, sizeof(T));
+  } else {
+    float f[sizeof(T) / 4];
+    std::memcpy(f, &value, sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T) / 4; ++i) PutLittle(p + 4 * i, FloatBits(f[i]));
+  }
+}
+// Makes a T at slot (4-aligned storage for a T, apart from p) holding the floats stored at p.
+template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p) {
+  T value;
+  if constexpr (kHostIsLittleEndian) {
+    std::memcpy(&value, p, sizeof(T));
+  } else {
+    float f[sizeof(T) / 4];
+    for (std::size_t i = 0; i < sizeof(T) / 4; ++i)
+      f[i] = BitsFloat(GetLittle<uint32_t>(p + 4 * i));
+    std::memcpy(&value, f, sizeof(T));
+  }
+  return *::new (slot) T(value);
+}
+
+} // namespace storage_detail
+
+class VORN_CORE_API CIOStorage {
+public:
+  // One cell of the chain. buffer holds maxSize bytes plus one zero byte that is never written.
+  struct CustomCell {
+    CustomCell* next;        // the cell chained after this one; null for the last cell
+    unsigned char* buffer;   // allocated with the cell, never moved or resized
+    uint32_t usedSize;       // end of the written bytes while writing, the cursor while reading
+    uint32_t maxSize;        // size of buffer, fixed when the cell is made
+    unsigned char* sideCopy; // aligned copies of values read at unaligned offsets, made on need
+  };
+
+  static constexpr unsigned int kDefaultCellSize = 4096;
+
+  // One cell of maximum size size. With data, size bytes are copied from it and the cursor stands
+  // after them.
+  explicit CIOStorage(unsigned int size = kDefaultCellSize, const void* data = nullptr);
+  // Loads the file as LoadFile does.
+  explicit CIOStorage(const char* fileName);
+  // One full cell holding a copy of source's content, cursor at its end (Reset(0) to read it).
+  // source is collapsed for this, which is why it is not const: its pending bits are completed,
+  // its collapse block is remade and its pushed addresses are forgotten.
+  CIOStorage(CIOStorage& source);
+  ~CIOStorage();
+  // Discards the own content, then copies as the copy constructor does.
+  CIOStorage& operator=(CIOStorage& source);
+
+  // Discards the content and reads the whole file into one cell, cursor at 0. A file that cannot
+  // be opened leaves one empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros.
+  CIOStorage& LoadFile(const char* fileName);
+  // Discards the content and copies size bytes of data into one cell, cursor at 0. Null data
+  // leaves one empty cell of 4096 bytes.
+  CIOStorage& LoadBuffer(const void* data, unsigned int size);
+  // Discards the content: one empty cell of 4096 bytes.
+  CIOStorage& Clean();
+
+  // Writes the bare content (no header, size or terminator). mode is a C stream mode; null means
+  // "wb", "ab" appends. False if the file cannot be opened or a cell is not written whole.
+  bool ExportToDisk(const char* fileName, const char* mode = nullptr);
+  // Writes the content at the stream's current place; false on a short write.
+  bool ExportToDisk(FILE* stream);
+
+  // Sum of the used sizes of all cells; pending bits are not counted.
+  unsigned int GetSize() const;
+  // Appends zero bytes: the size rounded down to a multiple of 8, when the size is at least 8
+  // (13 bytes grow to 21, 16 to 32, 7 stay 7).
+  CIOStorage& Padd();
+  // Completes pending bits and copies the whole content into one block, forgetting the pushed
+  // addresses. With a destination (at least GetSize() bytes after the flush) that block is
+  // returned. Without one, the storage makes and owns the block, replacing the previous one; for
+  // an empty storage it returns null and forgets nothing.
+  void* Collapse(void* destination = nullptr);
+  // Moves the cursor of the current cell to offset, if offset is below the cell's maximum size.
+  CIOStorage& Reset(unsigned int offset);
+
+  void* GetAddress() const { return currentCell->buffer + currentCell->usedSize; }
+  unsigned int GetCellUsedSize() const { return currentCell->usedSize; }
+  unsigned int GetCellMaxSize() const { return currentCell->maxSize; }
+  unsigned int GetCellRemainingSize() const { return currentCell->maxSize - currentCell->usedSize; }
+
+  // Binary writers.
+  CIOStorage& Store(bool value) { return StoreUnsigned(static_cast<uint8_t>(value ? 1 : 0)); }
+  CIOStorage& Store(char value) { return StoreUnsigned(static_cast<uint8_t>(value)); }
+  CIOStorage& Store(signed char value) { return StoreUnsigned(static_cast<uint8_t>(value)); }
+  CIOStorage& Store(unsigned char value) { return StoreUnsigned(static_cast<uint8_t>(value)); }
+  CIOStorage& Store(short value) { return StoreUnsigned(static_cast<uint16_t>(value)); }
+  CIOStorage& Store(unsigned short value) { return StoreUnsigned(static_cast<uint16_t>(value)); }
+  CIOStorage& Store(int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
+  CIOStorage& Store(unsigned int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
+  CIOStorage& Store(long value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
+  CIOStorage& Store(unsigned long value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
+  CIOStorage& Store(float value) { return StoreUnsigned(storage_detail::FloatBits(value)); }
+  CIOStorage& Store(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return StoreUnsigned(bits);
+  }
+  // The characters alone; null or empty texts write nothing.
+  CIOStorage& Store(const char* text);
+  CIOStorage& Store(const String& text);
+  CIOStorage& Store(const UniqueID& id);
+  CIOStorage& Store(const CVector2& v) { return StoreFloats(v); }
+  CIOStorage& Store(const CUV& uv) { return StoreFloats(uv); }
+  CIOStorage& Store(const CVector3& v) { return StoreFloats(v); }
+  CIOStorage& Store(const CVector4& v) { return StoreFloats(v); }
+  CIOStorage& Store(const CQuat& q) { return StoreFloats(q); }
+  // count bytes of data; null data does nothing at all (not even completing pending bits).
+  CIOStorage& Store(const void* data, unsigned int count);
+  // The other storage's content; other is collapsed for it (it may be this storage).
+  CIOStorage& Store(CIOStorage* other);
+
+  // Text writers: no separator, line end or terminating zero is added. Numbers are printed as
+  // "%d", "%u" or "%f" would print them (long values in full, unlike Store(long)); a char as its
+  // signed number; each line feed becomes carriage return and line feed.
+  CIOStorage& StoreASCII(bool value);
+  CIOStorage& StoreASCII(char value);
+  CIOStorage& StoreASCII(signed char value);
+  CIOStorage& StoreASCII(short value);
+  CIOStorage& StoreASCII(int value);
+  CIOStorage& StoreASCII(long value);
+  CIOStorage& StoreASCII(unsigned char value);
+  CIOStorage& StoreASCII(unsigned short value);
+  CIOStorage& StoreASCII(unsigned int value);
+  CIOStorage& StoreASCII(unsigned long value);
+  CIOStorage& StoreASCII(float value);
+  CIOStorage& StoreASCII(double value);
+  CIOStorage& StoreASCII(const char* text);
+  CIOStorage& StoreASCII(const String& text);
+  // printf-style formatting, chosen whenever arguments follow the text (a lone text is stored as
+  // it is, '%' included). The text is formatted into one buffer shared by all storages; one of
+  // 4096 characters or more raises the box "Fatal error" / "CIOStorage::StoreASCII:: buffer
+  // overflow!!" and is stored cut at 4095 characters. Arguments go through C varargs, so texts
+  // are passed as const char*, not as String.
+  template <class First, class... Rest>
+  CIOStorage& StoreASCII(const char* format, First first, Rest... rest) {
+    return StoreFormatted(format, first, rest...);
+  }
+
+  // Bit fields: the first bit stored becomes the most significant bit of its byte.
+  CIOStorage& StoreBit(bool bit);
+  // The count lowest bits of value, most significant first. Bits above bit 31 are zeros; a count
+  // of 0 stores nothing.
+  CIOStorage& StoreBits(unsigned int value, unsigned int count);
+  // Completes pending bits with zero bits and appends their byte.
+  CIOStorage& EndBits();
+
+  // Back-patching. PushAddress remembers the start of the most recent value written or read (the
+  // last byte of a text or raw block); false, pushing nothing, when the stack holds 32768
+  // addresses or cannot grow. PopAddressAndStore takes the most recent address off the stack and
+  // writes value there in its binary form, leaving cursor and cells as they are; with nothing
+  // pushed it does nothing, and a value that would run past the end of its cell is not written.
+  bool PushAddress();
+  CIOStorage& PopAddressAndStore(bool value) { return Patch(static_cast<uint8_t>(value ? 1 : 0)); }
+  CIOStorage& PopAddressAndStore(char value) { return Patch(static_cast<uint8_t>(value)); }
+  CIOStorage& PopAddressAndStore(unsigned char value) { return Patch(static_cast<uint8_t>(value)); }
+  CIOStorage& PopAddressAndStore(short value) { return Patch(static_cast<uint16_t>(value)); }
+  CIOStorage& PopAddressAndStore(unsigned short value) {
+    return Patch(static_cast<uint16_t>(value));
+  }
+  CIOStorage& PopAddressAndStore(int value) { return Patch(static_cast<uint32_t>(value)); }
+  CIOStorage& PopAddressAndStore(unsigned int value) { return Patch(static_cast<uint32_t>(value)); }
+  CIOStorage& PopAddressAndStore(long value) { return Patch(static_cast<uint32_t>(value)); }
+  CIOStorage& PopAddressAndStore(unsigned long value) {
+    return Patch(static_cast<uint32_t>(value));
+  }
+  CIOStorage& PopAddressAndStore(float value) { return Patch(storage_detail::FloatBits(value)); }
+  CIOStorage& PopAddressAndStore(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Patch(bits);
+  }
+
+  // Readers: each takes its bytes at the cursor of the current cell and moves the cursor on.
+  unsigned char GetByte() { return ReadUnsigned<uint8_t>(); }
+  unsigned short GetWord() { return ReadUnsigned<uint16_t>(); }
+  int GetInt() { return static_cast<int>(ReadUnsigned<uint32_t>()); }
+  unsigned int GetDword() { return ReadUnsigned<uint32_t>(); }
+  long GetLong() { return static_cast<int32_t>(ReadUnsigned<uint32_t>()); }
+  float GetFloat() { return storage_detail::BitsFloat(ReadUnsigned<uint32_t>()); }
+  // The zero-terminated text in place; the cursor moves past its zero byte.
+  unsigned char* GetString();
+  // The record's time and counter in a UniqueID the storage holds, one per record address.
+  const UniqueID& GetUniqueID();
+  const CVector2& GetVector2() { return ReadFloats<CVector2>(); }
+  const CUV& GetUV() { return ReadFloats<CUV>(); }
+  const CVector3& GetVector3() { return ReadFloats<CVector3>(); }
+  const CVector4& GetVector4() { return ReadFloats<CVector4>(); }
+  const CQuat& GetQuat() { return ReadFloats<CQuat>(); }
+  // The next bit of the current byte, fetching a new byte when the previous one is used up.
+  bool GetBit();
+  // count bits, the first one read the most significant; above 32 only the last 32 are kept.
+  unsigned int GetBits(unsigned int count);
+
+  // Looks for the name's characters anywhere in the current cell's buffer (also beyond the
+  // cursor), from its start. Found: the cursor moves just past them and their end is returned.
+  // Null name, a name of more than 1023 characters or longer than the cell, or none found: null,
+  // cursor unchanged. An empty name is found at offset 0.
+  void* GetChunk(const char* name);
+
+private:
+  struct PushedAddress {
+    unsigned char* address;
+    unsigned char* cellEnd; // the end of the cell holding address: a patch never passes it
+  };
+  struct IdentityCopies;
+
+  void Init(unsigned int size, const void* data, FILE* stream, unsigned int usedSize);
+  void Empty();
+  bool NewBlock(CustomCell* previous, unsigned int size);
+  void CopyFrom(CIOStorage& source);
+  static unsigned int GetFileSize(const char* fileName);
+  static bool SaveCell(const CustomCell* cell, FILE* stream);
+
+  // Chains a new cell if n more bytes do not fit in the current one.
+  void CheckArray(unsigned int n) {
+    if (n > currentCell->maxSize - currentCell->usedSize) Grow(n);
+  }
+  void Grow(unsigned int n);
+  // Reserves n bytes at the cursor and returns their address (pending bits are not touched).
+  unsigned char* PrepareAccess(unsigned int n) {
+    CheckArray(n);
+    CustomCell* cell = currentCell;
+    unsigned char* p = cell->buffer + cell->usedSize;
+    cell->usedSize += n;
+    position = p;
+    return p;
+  }
+  // Appends n bytes (or n zero bytes with null data), running on into new cells as needed.
+  void AppendBytes(const void* data, std::size_t n);
+  CIOStorage& StoreFormatted(const char* format, ...) VORN_STORAGE_FORMAT(2, 3);
+  // The text form of a number (no line feed to translate).
+  CIOStorage& StoreNumberText(const char* text, int length);
+
+  template <class U> CIOStorage& StoreUnsigned(U value) {
+    if (bitState != 0) EndBits();
+    storage_detail::PutLittle(PrepareAccess(sizeof(U)), value);
+    return *this;
+  }
+  template <class T> CIOStorage& StoreFloats(const T& value) {
+    if (bitState != 0) EndBits();
+    storage_detail::PutFloats(PrepareAccess(sizeof(T)), value);
+    return *this;
+  }
+  template <class U> CIOStorage& Patch(U value) {
+    if (addressCount != 0) {
+      const PushedAddress& entry = addressStack[--addressCount];
+      if (static_cast<std::size_t>(entry.cellEnd - entry.address) >= sizeof(U))
+        storage_detail::PutLittle(entry.address, value);
+    }
+    return *this;
+  }
+
+  // The reading step: sets p to the n bytes at the cursor and moves the cursor past them; false
+  // (cursor to the buffer's end) when they do not fit.
+  bool ReadAccess(unsigned int n, unsigned char*& p) {
+    // Cleared only when set: a byte store may alias any field, which would make the compiler
+    // reload the cursor on every read.
+    if (bitState != 0) bitState = 0;
+    CustomCell* cell = currentCell;
+    p = cell->buffer + cell->usedSize;
+    position = p;
+    if (n > cell->maxSize - cell->usedSize) {
+      cell->usedSize = cell->maxSize;
+      return false;
+    }
+    cell->usedSize += n;
+    return true;
+  }
+  template <class U> U ReadUnsigned() {
+    unsigned char* p;
+    return ReadAccess(sizeof(U), p) ? storage_detail::GetLittle<U>(p) : U(0);
+  }
+  // Cell buffers are allocated with the heap's alignment, so an address is 4-aligned exactly when
+  // its offset in the cell is. Only there, and only where the stored bytes are the host's own
+  // float images, is the value returned in place: copying the bytes onto themselves with memmove
+  // implicitly creates the T there (the float types are implicit-lifetime types), so the
+  // reference names a live object, and compilers drop the copy. Nothing here calls out of line,
+  // so a loop of reads keeps the cursor in a register.
+  template <class T> const T& ReadFloats() {
+    unsigned char* p;
+    if (!ReadAccess(sizeof(T), p)) {
+      T& zero = zeros.Of(static_cast<T*>(nullptr));
+      zero = T();
+      return zero;
+    }
+    if (storage_detail::kHostIsLittleEndian && (reinterpret_cast<std::uintptr_t>(p) & 3u) == 0)
+      return *std::launder(static_cast<const T*>(std::memmove(p, p, sizeof(T))));
+    return storage_detail::MakeFloats<T>(SideSlot(p), p);
+  }
+  // The aligned place in the current cell's side copy for a value read at p. The side copy
+  // mirrors the cell with every offset rounded up to a multiple of 4; the values that go there
+  // are 8, 12 or 16 bytes long, so values that do not overlap in the cell do not overlap there
+  // either, and the last one ends at most 3 bytes past the cell's size. It comes from malloc,
+  // which the compiler knows leaves the storage's fields alone.
+  void* SideSlot(const unsigned char* p) {
+    CustomCell* cell = currentCell;
+    if (cell->sideCopy == nullptr) {
+      cell->sideCopy = static_cast<unsigned char*>(std::malloc(std::size_t{cell->maxSize} + 4));
+      if (cell->sideCopy == nullptr) throw std::bad_alloc();
+    }
+    std::size_t offset = static_cast<std::size_t>(p - cell->buffer);
+    return cell->sideCopy + ((offset + 3) & ~std::size_t{3});
+  }
+
+  // What the float readers return for a value that does not fit: zeros, for the storage's life.
+  struct ZeroValues {
+    CVector2 vector2;
+    CUV uv;
+    CVector3 vector3;
+    CVector4 vector4;
+    CQuat quat;
+    CVector2& Of(CVector2*) { return vector2; }
+    CUV& Of(CUV*) { return uv; }
+    CVector3& Of(CVector3*) { return vector3; }
+    CVector4& Of(CVector4*) { return vector4; }
+    CQuat& Of(CQuat*) { return quat; }
+  };
+
+  CustomCell* currentCell;
+  CustomCell* firstCell;
+  unsigned char* collapseBlock;
+  PushedAddress* addressStack;
+  unsigned char* position;
+  uint16_t addressCount;
+  uint16_t addressCapacity;
+  uint8_t bitState; // writing: bits pending (0-7); reading: mask of the next bit (128 ... 1)
+  uint8_t bitByte;
+  IdentityCopies* identities; // the UniqueIDs GetUniqueID returned; made on need
+  ZeroValues zeros;
+};
+
+} // namespace VornCore

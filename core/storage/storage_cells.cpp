@@ -1,0 +1,257 @@
+// CIOStorage: the cell chain, construction, loading, copying, collapsing and export.
+#include <VornCore/storage.h>
+
+#include "storage/storage_identities.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace VornCore {
+namespace {
+
+using CustomCell = CIOStorage::CustomCell;
+
+// A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
+// fill says whether the bytes are zeroed (they are not when they are about to be copied over);
+// calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. Heap
+// exhaustion raises the standard allocation failure, as everywhere in the library.
+CustomCell* MakeCell(unsigned int size, bool fill) {
+  std::size_t bytes = static_cast<std::size_t>(size) + 1;
+  void* block = fill ? std::calloc(bytes, 1) : std::malloc(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  unsigned char* buffer = static_cast<unsigned char*>(block);
+  buffer[size] = 0;
+  return new CustomCell{nullptr, buffer, 0, size, nullptr};
+}
+
+void FreeCell(CustomCell* cell) {
+  std::free(cell->buffer);
+  std::free(cell->sideCopy);
+  delete cell;
+}
+
+// Twice the previous size, but never less than the n bytes that must fit (a cell may be empty or
+// smaller than half a value), and never past what a 32-bit size can say.
+unsigned int GrowthSize(unsigned int previous, unsigned int n) {
+  uint64_t size = 2 * static_cast<uint64_t>(previous);
+  size = std::max<uint64_t>(size, n);
+  return static_cast<unsigned int>(
+      std::min<uint64_t>(size, std::numeric_limits<unsigned int>::max()));
+}
+
+} // namespace
+
+CIOStorage::CIOStorage(unsigned int size, const void* data)
+    : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
+      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0),
+      identities(nullptr) {
+  Init(size, data, nullptr, size);
+}
+
+CIOStorage::CIOStorage(const char* fileName) : CIOStorage(kDefaultCellSize, nullptr) {
+  LoadFile(fileName);
+}
+
+CIOStorage::CIOStorage(CIOStorage& source)
+    : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
+      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0),
+      identities(nullptr) {
+  CopyFrom(source);
+}
+
+CIOStorage::~CIOStorage() { Empty(); }
+
+CIOStorage& CIOStorage::operator=(CIOStorage& source) {
+  if (&source == this) return *this;
+  Empty();
+  CopyFrom(source);
+  return *this;
+}
+
+void CIOStorage::Init(unsigned int size, const void* data, FILE* stream, unsigned int usedSize) {
+  CustomCell* cell = MakeCell(size, data == nullptr && stream == nullptr);
+  if (data != nullptr) {
+    std::memcpy(cell->buffer, data, size);
+    cell->usedSize = usedSize;
+  } else if (stream != nullptr) {
+    // A file that shrank since it was measured leaves zeros after what could be read.
+    std::size_t read = std::fread(cell->buffer, 1, size, stream);
+    std::memset(cell->buffer + read, 0, size - read);
+    cell->usedSize = usedSize;
+  }
+  firstCell = currentCell = cell;
+  position = cell->buffer;
+}
+
+// Discards the whole content. Pending or half-read bits belong to that content and go with it.
+void CIOStorage::Empty() {
+  delete[] collapseBlock;
+  collapseBlock = nullptr;
+  delete[] addressStack;
+  addressStack = nullptr;
+  addressCount = addressCapacity = 0;
+  delete identities;
+  identities = nullptr;
+  for (CustomCell* cell = firstCell; cell != nullptr;) {
+    CustomCell* next = cell->next;
+    FreeCell(cell);
+    cell = next;
+  }
+  firstCell = currentCell = nullptr;
+  position = nullptr;
+  bitState = bitByte = 0;
+}
+
+bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
+  CustomCell* cell = MakeCell(size, true);
+  if (previous != nullptr)
+    previous->next = cell;
+  else
+    firstCell = cell;
+  currentCell = cell;
+  return true;
+}
+
+void CIOStorage::Grow(unsigned int n) {
+  NewBlock(currentCell, GrowthSize(currentCell->maxSize, n));
+}
+
+void CIOStorage::AppendBytes(const void* data, std::size_t n) {
+  const unsigned char* from = static_cast<const unsigned char*>(data);
+  while (n > 0) {
+    if (currentCell->usedSize == currentCell->maxSize) Grow(1);
+    CustomCell* cell = currentCell;
+    std::size_t chunk = std::min<std::size_t>(n, cell->maxSize - cell->usedSize);
+    unsigned char* to = cell->buffer + cell->usedSize;
+    if (from != nullptr) {
+      std::memcpy(to, from, chunk);
+      from += chunk;
+    } else {
+      std::memset(to, 0, chunk);
+    }
+    cell->usedSize += static_cast<uint32_t>(chunk);
+    n -= chunk;
+    position = to + chunk - 1;
+  }
+}
+
+void CIOStorage::CopyFrom(CIOStorage& source) {
+  // The source's pending bits are part of what is copied, so they are completed before measuring.
+  source.EndBits();
+  unsigned int size = source.GetSize();
+  void* block = source.Collapse(nullptr);
+  Init(size, block, nullptr, size);
+}
+
+unsigned int CIOStorage::GetFileSize(const char* fileName) {
+  if (fileName == nullptr) return 0;
+  FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return 0;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::fclose(file);
+  if (size <= 0) return 0;
+  return static_cast<unsigned int>(std::min<unsigned long>(
+      static_cast<unsigned long>(size), std::numeric_limits<unsigned int>::max()));
+}
+
+CIOStorage& CIOStorage::LoadFile(const char* fileName) {
+  Empty();
+  unsigned int size = GetFileSize(fileName);
+  if (size == 0) size = kDefaultCellSize;
+  FILE* file = fileName != nullptr ? std::fopen(fileName, "rb") : nullptr;
+  if (file == nullptr) {
+    Init(kDefaultCellSize, nullptr, nullptr, 0);
+    return *this;
+  }
+  Init(size, nullptr, file, 0);
+  std::fclose(file);
+  return *this;
+}
+
+CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
+  Empty();
+  if (data == nullptr)
+    Init(kDefaultCellSize, nullptr, nullptr, 0);
+  else
+    Init(size, data, nullptr, 0);
+  return *this;
+}
+
+CIOStorage& CIOStorage::Clean() {
+  Empty();
+  Init(kDefaultCellSize, nullptr, nullptr, 0);
+  return *this;
+}
+
+bool CIOStorage::SaveCell(const CustomCell* cell, FILE* stream) {
+  if (cell->usedSize == 0) return true;
+  return std::fwrite(cell->buffer, 1, cell->usedSize, stream) == cell->usedSize;
+}
+
+bool CIOStorage::ExportToDisk(FILE* stream) {
+  if (stream == nullptr) return false;
+  EndBits();
+  for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next) {
+    if (!SaveCell(cell, stream)) return false;
+  }
+  return true;
+}
+
+bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
+  if (fileName == nullptr) return false;
+  FILE* file = std::fopen(fileName, mode != nullptr ? mode : "wb");
+  if (file == nullptr) return false;
+  bool written = ExportToDisk(file);
+  // Buffered bytes reach the file at the close: a failing close is a failed export.
+  if (std::fclose(file) != 0) written = false;
+  return written;
+}
+
+unsigned int CIOStorage::GetSize() const {
+  unsigned int size = 0;
+  for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next)
+    size += cell->usedSize;
+  return size;
+}
+
+CIOStorage& CIOStorage::Padd() {
+  EndBits();
+  unsigned int size = GetSize();
+  if (size >= 8) AppendBytes(nullptr, size - size % 8);
+  return *this;
+}
+
+void* CIOStorage::Collapse(void* destination) {
+  EndBits();
+  unsigned int size = GetSize();
+  unsigned char* block = static_cast<unsigned char*>(destination);
+  if (block == nullptr) {
+    delete[] collapseBlock;
+    collapseBlock = nullptr;
+    if (size == 0) return nullptr;
+    collapseBlock = new unsigned char[size];
+    block = collapseBlock;
+  }
+  unsigned char* to = block;
+  for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next) {
+    if (cell->usedSize == 0) continue;
+    std::memcpy(to, cell->buffer, cell->usedSize);
+    to += cell->usedSize;
+  }
+  addressCount = 0;
+  return block;
+}
+
+CIOStorage& CIOStorage::Reset(unsigned int offset) {
+  if (offset < currentCell->maxSize) {
+    currentCell->usedSize = offset;
+    position = currentCell->buffer + offset;
+  }
+  return *this;
+}
+
+} // namespace VornCore

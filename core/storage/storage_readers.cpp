@@ -1,0 +1,87 @@
+// CIOStorage: readers of texts, identifiers and bits, and the marker search.
+#include <VornCore/storage.h>
+
+#include "storage/storage_identities.h"
+
+#include <cstring>
+
+namespace VornCore {
+namespace {
+
+constexpr std::size_t kMaxChunkName = 1023;
+
+} // namespace
+
+unsigned char* CIOStorage::GetString() {
+  bitState = 0;
+  CustomCell* cell = currentCell;
+  unsigned char* start = cell->buffer + cell->usedSize;
+  std::size_t rest = cell->maxSize - cell->usedSize;
+  const void* zero = std::memchr(start, 0, rest);
+  if (zero != nullptr) {
+    std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - start);
+    position = start + length;
+    cell->usedSize += static_cast<uint32_t>(length + 1);
+  } else {
+    // No zero byte before the end: the text runs to the end and is ended by the zero byte that
+    // follows every buffer.
+    position = rest != 0 ? start + rest - 1 : start;
+    cell->usedSize = cell->maxSize;
+  }
+  return start;
+}
+
+const UniqueID& CIOStorage::GetUniqueID() {
+  unsigned char* record;
+  if (!ReadAccess(24, record)) record = nullptr;
+  if (identities == nullptr) identities = new IdentityCopies;
+  UniqueID& id = identities->byRecord[record];
+  if (record != nullptr)
+    id.Set(static_cast<int64_t>(storage_detail::GetLittle<uint64_t>(record + 8)),
+           storage_detail::GetLittle<uint32_t>(record + 16));
+  else
+    id.Null();
+  return id;
+}
+
+bool CIOStorage::GetBit() {
+  if (bitState == 0) {
+    unsigned char* p;
+    bitByte = ReadAccess(1, p) ? *p : 0;
+    bitState = 128;
+  }
+  bool bit = (bitByte & bitState) != 0;
+  bitState = static_cast<uint8_t>(bitState >> 1);
+  return bit;
+}
+
+unsigned int CIOStorage::GetBits(unsigned int count) {
+  unsigned int value = 0;
+  for (unsigned int i = 0; i < count; ++i) value = (value << 1) | (GetBit() ? 1u : 0u);
+  return value;
+}
+
+void* CIOStorage::GetChunk(const char* name) {
+  if (name == nullptr) return nullptr;
+  std::size_t length = strnlen(name, kMaxChunkName + 1);
+  CustomCell* cell = currentCell;
+  if (length > kMaxChunkName || length > cell->maxSize) return nullptr;
+  unsigned char* buffer = cell->buffer;
+  std::size_t last = cell->maxSize - length; // the last offset tried
+  std::size_t offset = 0;
+  while (offset <= last) {
+    if (length != 0) {
+      const void* first = std::memchr(buffer + offset, name[0], last - offset + 1);
+      if (first == nullptr) return nullptr;
+      offset = static_cast<std::size_t>(static_cast<const unsigned char*>(first) - buffer);
+    }
+    if (std::memcmp(buffer + offset, name, length) == 0) {
+      cell->usedSize = static_cast<uint32_t>(offset + length);
+      return buffer + offset + length;
+    }
+    ++offset;
+  }
+  return nullptr;
+}
+
+} // namespace VornCore

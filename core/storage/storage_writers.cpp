@@ -1,0 +1,208 @@
+// CIOStorage: texts, blocks, identifiers, text forms, bit fields and the address stack.
+#include <VornCore/message_box.h>
+#include <VornCore/storage.h>
+#include <VornCore/string.h>
+#include <VornCore/unique_id.h>
+
+#include <cstdarg>
+#include <cstring>
+
+namespace VornCore {
+namespace {
+
+// The formatting buffer of the variable-argument StoreASCII, shared by every storage.
+constexpr int kFormatBufferSize = 4096;
+char g_formatBuffer[kFormatBufferSize];
+
+// Numbers are rendered into a stack buffer. 256 characters hold every integer and float; a double
+// printed with "%f" may need up to 317 (DBL_MAX has 309 digits), so it gets a larger one and is
+// always written whole.
+constexpr int kNumberTextSize = 256;
+constexpr int kDoubleTextSize = 512;
+
+constexpr uint16_t kMaxAddresses = 32768; // the most a 16-bit count reaches by doubling
+
+// The decimal digits of magnitude, written backwards so that they end at end; returns the first.
+// The integer text forms are built here rather than by snprintf, whose format parsing costs more
+// than the digits; the text is the same as "%u" (and, behind a minus sign, "%d") gives.
+char* Digits(char* end, unsigned long long magnitude) {
+  do {
+    *--end = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return end;
+}
+
+// The "%d" text of value at the end of text[]; returns its first character.
+template <std::size_t N> char* SignedText(char (&text)[N], long long value) {
+  // The magnitude of the most negative value is formed in unsigned arithmetic, where it exists.
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  char* first = Digits(text + N, magnitude);
+  if (value < 0) *--first = '-';
+  return first;
+}
+
+} // namespace
+
+CIOStorage& CIOStorage::Store(const char* text) {
+  if (bitState != 0) EndBits();
+  if (text != nullptr) AppendBytes(text, std::strlen(text));
+  return *this;
+}
+
+CIOStorage& CIOStorage::Store(const String& text) { return Store(text.Get()); }
+
+CIOStorage& CIOStorage::Store(const UniqueID& id) {
+  if (bitState != 0) EndBits();
+  unsigned char* record = PrepareAccess(24);
+  // The reserved bytes carry nothing; zeros keep stale memory out of files.
+  std::memset(record, 0, 24);
+  storage_detail::PutLittle(record + 8, static_cast<uint64_t>(id.GetCreationTime()));
+  storage_detail::PutLittle(record + 16, static_cast<uint32_t>(id.GetDifferentCounter()));
+  return *this;
+}
+
+CIOStorage& CIOStorage::Store(const void* data, unsigned int count) {
+  if (data == nullptr) return *this;
+  if (bitState != 0) EndBits();
+  AppendBytes(data, count);
+  return *this;
+}
+
+CIOStorage& CIOStorage::Store(CIOStorage* other) {
+  if (other == nullptr) return *this;
+  // Its pending bits are part of its content: complete them before measuring.
+  other->EndBits();
+  unsigned int size = other->GetSize();
+  // The collapse block is memory of its own, so other may be this storage.
+  const void* block = other->Collapse(nullptr);
+  return Store(block, block != nullptr ? size : 0);
+}
+
+CIOStorage& CIOStorage::StoreASCII(const char* text) {
+  if (bitState != 0) EndBits();
+  if (text == nullptr) return *this;
+  for (;;) {
+    const char* lineFeed = std::strchr(text, '\n');
+    if (lineFeed == nullptr) {
+      AppendBytes(text, std::strlen(text));
+      return *this;
+    }
+    AppendBytes(text, static_cast<std::size_t>(lineFeed - text));
+    AppendBytes("\r\n", 2);
+    text = lineFeed + 1;
+  }
+}
+
+CIOStorage& CIOStorage::StoreASCII(const String& text) { return StoreASCII(text.Get()); }
+
+CIOStorage& CIOStorage::StoreNumberText(const char* text, int length) {
+  if (bitState != 0) EndBits();
+  if (length > 0) AppendBytes(text, static_cast<std::size_t>(length));
+  return *this;
+}
+
+CIOStorage& CIOStorage::StoreASCII(bool value) { return StoreASCII(value ? "true" : "false"); }
+
+// A char is written as its signed number on every host, whatever the signedness of plain char.
+CIOStorage& CIOStorage::StoreASCII(char value) {
+  return StoreASCII(static_cast<int>(static_cast<signed char>(value)));
+}
+CIOStorage& CIOStorage::StoreASCII(signed char value) {
+  return StoreASCII(static_cast<int>(value));
+}
+CIOStorage& CIOStorage::StoreASCII(short value) { return StoreASCII(static_cast<int>(value)); }
+
+CIOStorage& CIOStorage::StoreASCII(int value) { return StoreASCII(static_cast<long>(value)); }
+
+CIOStorage& CIOStorage::StoreASCII(long value) {
+  char text[kNumberTextSize];
+  char* first = SignedText(text, value);
+  return StoreNumberText(first, static_cast<int>(text + sizeof text - first));
+}
+
+CIOStorage& CIOStorage::StoreASCII(unsigned char value) {
+  return StoreASCII(static_cast<unsigned int>(value));
+}
+CIOStorage& CIOStorage::StoreASCII(unsigned short value) {
+  return StoreASCII(static_cast<unsigned int>(value));
+}
+
+CIOStorage& CIOStorage::StoreASCII(unsigned int value) {
+  return StoreASCII(static_cast<unsigned long>(value));
+}
+
+CIOStorage& CIOStorage::StoreASCII(unsigned long value) {
+  char text[kNumberTextSize];
+  char* first = Digits(text + sizeof text, value);
+  return StoreNumberText(first, static_cast<int>(text + sizeof text - first));
+}
+
+CIOStorage& CIOStorage::StoreASCII(float value) {
+  char text[kNumberTextSize];
+  return StoreNumberText(text, std::snprintf(text, sizeof text, "%f", static_cast<double>(value)));
+}
+
+CIOStorage& CIOStorage::StoreASCII(double value) {
+  char text[kDoubleTextSize];
+  return StoreNumberText(text, std::snprintf(text, sizeof text, "%f", value));
+}
+
+CIOStorage& CIOStorage::StoreFormatted(const char* format, ...) {
+  if (format == nullptr) return StoreASCII(static_cast<const char*>(nullptr));
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(g_formatBuffer, kFormatBufferSize, format, args);
+  va_end(args);
+  if (length < 0) {
+    g_formatBuffer[0] = '\0';
+  } else if (length >= kFormatBufferSize) {
+    // The text is cut at 4095 characters; what fitted is still stored.
+    ShowMessageBox("CIOStorage::StoreASCII:: buffer overflow!!", "Fatal error", 0);
+  }
+  return StoreASCII(static_cast<const char*>(g_formatBuffer));
+}
+
+CIOStorage& CIOStorage::StoreBit(bool bit) {
+  bitByte = static_cast<uint8_t>((bitByte << 1) | (bit ? 1 : 0));
+  if (++bitState == 8) {
+    bitState = 0;
+    *PrepareAccess(1) = bitByte;
+  }
+  return *this;
+}
+
+CIOStorage& CIOStorage::StoreBits(unsigned int value, unsigned int count) {
+  for (unsigned int i = count; i-- > 0;) StoreBit(i < 32 && ((value >> i) & 1u) != 0);
+  return *this;
+}
+
+CIOStorage& CIOStorage::EndBits() {
+  // 1 to 7 bits pending: fill the low end with zero bits. A larger state is the mask left by
+  // reading bits, which has nothing to flush.
+  if (bitState != 0 && bitState < 8) {
+    bitByte = static_cast<uint8_t>(bitByte << (8 - bitState));
+    *PrepareAccess(1) = bitByte;
+  }
+  bitState = 0;
+  return *this;
+}
+
+bool CIOStorage::PushAddress() {
+  if (addressCount == addressCapacity) {
+    if (addressCapacity >= kMaxAddresses) return false;
+    uint16_t capacity = static_cast<uint16_t>(addressCapacity == 0 ? 1 : addressCapacity * 2);
+    PushedAddress* grown = new (std::nothrow) PushedAddress[capacity];
+    if (grown == nullptr) return false;
+    if (addressCount != 0) std::memcpy(grown, addressStack, addressCount * sizeof(PushedAddress));
+    delete[] addressStack;
+    addressStack = grown;
+    addressCapacity = capacity;
+  }
+  // position always lies in the current cell, whose end bounds every patch at this address.
+  addressStack[addressCount++] = {position, currentCell->buffer + currentCell->maxSize};
+  return true;
+}
+
+} // namespace VornCore

@@ -1,0 +1,172 @@
+// The two programs as a user runs them: vorn-demo in a directory of its own, and vorn-pcb-dump on
+// the model file the demo leaves there, on damaged copies of it and on missing files.
+#include "pcb/sample_model.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A refused file: nothing on standard output, one line on standard error, exit status 1.
+void ExpectOneLineError(const VornTest::ChildResult& run, const std::string& what,
+                        const std::string& reason) {
+  EXPECT_EQ(run.exitCode, 1) << what;
+  EXPECT_EQ(run.output, "") << what;
+  std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << what << ":\n" << run.errors;
+  EXPECT_EQ(lines[0].rfind("vorn-pcb-dump: cannot load '", 0), 0u) << lines[0];
+  EXPECT_TRUE(Contains(lines[0], reason)) << what << ": " << lines[0];
+}
+
+} // namespace
+
+#ifdef VORN_DEMO
+
+namespace {
+
+// Whether a log holds the demo's opening line (the directory as the demo resolved it).
+bool HasRunLine(const std::vector<std::string>& log) {
+  return std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.rfind("vorn-demo: running in /", 0) == 0;
+  });
+}
+
+} // namespace
+
+TEST(VornDemo, PassesEveryCheckAndLeavesItsFilesInTheDirectory) {
+  VornTest::TempDir dir;
+  VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {dir.Path()}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+  EXPECT_TRUE(Contains(run.output, "result: passed")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "FAILED")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "NewAnimMAT")) << "every hook call is printed";
+
+  std::vector<std::string> log = VornTest::ReadLogMessages(dir.File("Vorn.log"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[1], "=============== VornCore initializing all resources ===============");
+  EXPECT_TRUE(HasRunLine(log));
+  EXPECT_NE(VornTest::ReadFile(dir.File("data/scene.vsc")), "");
+  EXPECT_NE(VornTest::ReadFile(dir.File("model.pcb")), "");
+}
+
+TEST(VornDemo, StartedElsewhereMovesIntoTheDirectoryWithItsLog) {
+  VornTest::TempDir start;
+  VornTest::TempDir dir;
+  std::string target = dir.File("made/by/demo");
+  VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {target}, start.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+  EXPECT_TRUE(Contains(run.output, "result: passed")) << run.output;
+  std::vector<std::string> log = VornTest::ReadLogMessages(target + "/Vorn.log");
+  EXPECT_TRUE(HasRunLine(log));
+  // The first process's log holds the load banner and nothing of the run.
+  std::string first = VornTest::ReadFile(start.File("Vorn.log"));
+  EXPECT_FALSE(Contains(first, "vorn-demo")) << first;
+}
+
+TEST(VornDemo, ExitsWithOneWhenACheckFails) {
+  // A plain file where the demo's data directory belongs: the scene file cannot be written.
+  VornTest::TempDir dir;
+  VornTest::WriteFile(dir.File("data"), "in the way");
+  VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {dir.Path()}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(Contains(run.output, "FAILED wrote data/scene.vsc")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "result: FAILED")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "NewAnimMAT")) << "the import still runs";
+}
+
+TEST(VornDemo, RefusesABadCommandLine) {
+  VornTest::TempDir dir;
+  VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {"a", "b"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(Contains(run.errors, "usage: vorn-demo")) << run.errors;
+}
+
+TEST(VornPcbDump, PrintsTheDemosModel) {
+  VornTest::TempDir dir;
+  ASSERT_EQ(VornTest::RunChild(VORN_DEMO, {dir.Path()}, dir.Path()).exitCode, 0);
+  VornTest::ChildResult run =
+      VornTest::RunChild(VORN_PCB_DUMP, {dir.File("model.pcb")}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  std::vector<std::string> lines = Lines(run.output);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "header \"Demo model\" payload 2 bytes: 01 00");
+  EXPECT_EQ(lines[2], "lists: A 2, B 1, C 0, D 1, E 0, F 0, G 1, H 0, I 0, J 0, K 1, L 1");
+  EXPECT_TRUE(Contains(run.output, "A[1] \"arm\" payload 2 bytes: 10 20\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "L[0] material \"glass\", 3 keys\n")) << run.output;
+
+  std::string damaged = dir.File("damaged.pcb");
+  std::string image = VornTest::ReadFile(dir.File("model.pcb"));
+  VornTest::WriteFile(damaged, image.substr(0, image.size() / 2));
+  ExpectOneLineError(VornTest::RunChild(VORN_PCB_DUMP, {damaged}, dir.Path()),
+                     "half the demo's model", "damaged or truncated model file");
+}
+
+#endif // VORN_DEMO
+
+TEST(VornPcbDump, PrintsEveryRecordInTheWalkOrder) {
+  VornTest::TempDir dir;
+  VornPCB::PCBWriter writer;
+  VornTest::AddTwoPerList(writer);
+  std::string path = dir.File("two.pcb");
+  ASSERT_TRUE(writer.Save(path.c_str()));
+  VornTest::ChildResult run = VornTest::RunChild(VORN_PCB_DUMP, {path}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<std::string> records;
+  for (const std::string& line : Lines(run.output)) {
+    if (line.size() > 2 && line[1] == '[') records.push_back(line.substr(0, 4));
+  }
+  std::vector<std::string> expected;
+  for (char letter : std::string("ABCGHDEFIJKL")) {
+    for (char i : std::string("01")) expected.push_back(std::string(1, letter) + "[" + i + "]");
+  }
+  EXPECT_EQ(records, expected) << run.output;
+  EXPECT_TRUE(Contains(run.output, "  key 1: time 10, value 1.5,")) << run.output;
+}
+
+TEST(VornPcbDump, RefusesFilesItCannotLoadWithOneLine) {
+  VornTest::TempDir dir;
+  std::string path = dir.File("model.pcb");
+  ASSERT_TRUE(VornPCB::PCBWriter().Save(path.c_str()));
+  std::string image = VornTest::ReadFile(path);
+
+  struct Case {
+    const char* what;
+    std::string contents;
+    const char* reason;
+  };
+  std::string badVersion = image;
+  badVersion[4] = 7;
+  const Case cases[] = {
+      {"an empty file", "", "too short"},
+      {"another kind of file", "#!/bin/sh\necho hello\n", "wrong magic"},
+      {"another version", badVersion, "unsupported format version 7"},
+      {"a truncated file", image.substr(0, image.size() - 1), "damaged or truncated"},
+      {"trailing bytes", image + "x", "damaged or truncated"},
+  };
+  for (const Case& c : cases) {
+    std::string file = dir.File("case.pcb");
+    VornTest::WriteFile(file, c.contents);
+    ExpectOneLineError(VornTest::RunChild(VORN_PCB_DUMP, {file}, dir.Path()), c.what, c.reason);
+  }
+  ExpectOneLineError(VornTest::RunChild(VORN_PCB_DUMP, {dir.File("missing.pcb")}, dir.Path()),
+                     "a missing file", "cannot open");
+
+  VornTest::ChildResult usage = VornTest::RunChild(VORN_PCB_DUMP, {}, dir.Path());
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_EQ(usage.errors, "usage: vorn-pcb-dump FILE\n");
+}

@@ -1,0 +1,394 @@
+// CIOStorage: cells and their growth, construction, loading, copying, size, padding, collapsing,
+// export and cursor control.
+#include "storage/storage_bytes.h"
+#include "support/process.h"
+
+#include <VornCore/storage.h>
+#include <VornCore/unique_id.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+using VornCore::CIOStorage;
+using VornTest::Bytes;
+using VornTest::Content;
+
+namespace {
+
+Bytes Counting(unsigned n) {
+  Bytes bytes(n);
+  for (unsigned i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  return bytes;
+}
+
+} // namespace
+
+TEST(CIOStorage, DefaultHasOneEmpty4096ByteCell) {
+  CIOStorage s;
+  EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+  EXPECT_EQ(s.GetCellUsedSize(), 0u);
+  EXPECT_EQ(s.GetCellRemainingSize(), 4096u);
+  EXPECT_EQ(s.GetSize(), 0u);
+}
+
+TEST(CIOStorage, FullCellChainsOneTwiceAsLarge) {
+  CIOStorage s;
+  for (int i = 0; i < 4096; ++i) s.Store(static_cast<unsigned char>(i));
+  EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+  EXPECT_EQ(s.GetCellRemainingSize(), 0u) << "4096 single bytes fill the first cell exactly";
+  s.Store(static_cast<unsigned char>(0xAB));
+  EXPECT_EQ(s.GetCellMaxSize(), 8192u);
+  EXPECT_EQ(s.GetCellUsedSize(), 1u);
+  EXPECT_EQ(s.GetSize(), 4097u);
+  // Chains go on doubling.
+  for (int i = 0; i < 8191; ++i) s.Store('x');
+  s.Store('y');
+  EXPECT_EQ(s.GetCellMaxSize(), 16384u);
+  Bytes content = Content(s);
+  ASSERT_EQ(content.size(), 4096u + 8192u + 1u);
+  EXPECT_EQ(content[4095], 255);
+  EXPECT_EQ(content[4096], 0xAB);
+  EXPECT_EQ(content.back(), 'y');
+}
+
+TEST(CIOStorage, TypedValueNeverSplitsAndLeavesNoGap) {
+  CIOStorage s;
+  Bytes head = Counting(4094);
+  s.Store(head.data(), 4094);
+  s.Store(0x04030201);
+  EXPECT_EQ(s.GetCellMaxSize(), 8192u) << "the int goes wholly into a new cell";
+  EXPECT_EQ(s.GetCellUsedSize(), 4u);
+  Bytes content = Content(s);
+  ASSERT_EQ(content.size(), 4098u) << "the 2 free bytes of the first cell are not content";
+  EXPECT_EQ(Bytes(content.begin(), content.begin() + 4094), head);
+  EXPECT_EQ(Bytes(content.begin() + 4094, content.end()), (Bytes{1, 2, 3, 4}));
+}
+
+TEST(CIOStorage, IdentifierRecordGoesWhollyIntoANewCell) {
+  CIOStorage s(44u);
+  Bytes head = Counting(24);
+  s.Store(head.data(), 24);
+  ASSERT_EQ(s.GetCellRemainingSize(), 20u);
+  VornCore::UniqueID id;
+  id.Set(5, 6);
+  s.Store(id);
+  EXPECT_EQ(s.GetCellMaxSize(), 88u);
+  EXPECT_EQ(s.GetCellUsedSize(), 24u);
+  EXPECT_EQ(s.GetSize(), 48u);
+}
+
+TEST(CIOStorage, RawBlocksRunOnIntoTheNextCell) {
+  CIOStorage s(10u);
+  Bytes block = Counting(100);
+  s.Store(block.data(), 100);
+  // 10 bytes fill the first cell, 20 the next, 40, then the last 30 bytes land in an 80-byte cell.
+  EXPECT_EQ(s.GetCellMaxSize(), 80u);
+  EXPECT_EQ(s.GetCellUsedSize(), 30u);
+  EXPECT_EQ(Content(s), block);
+}
+
+TEST(CIOStorage, ConstructorOverABlockHoldsItWithTheCursorAtItsEnd) {
+  Bytes block = Counting(10);
+  CIOStorage s(10u, block.data());
+  EXPECT_EQ(s.GetSize(), 10u);
+  EXPECT_EQ(s.GetCellUsedSize(), 10u);
+  EXPECT_EQ(s.GetCellMaxSize(), 10u);
+  s.Store('z');
+  EXPECT_EQ(s.GetCellMaxSize(), 20u) << "the next write chains a cell of twice 10 bytes";
+  Bytes expected = block;
+  expected.push_back('z');
+  EXPECT_EQ(Content(s), expected);
+}
+
+// A cell that is empty, or smaller than half of a value, cannot make room by doubling: the new
+// cell is sized for the value itself.
+TEST(CIOStorage, CellsTooSmallForAValueGrowToHoldIt) {
+  struct Case {
+    const char* name;
+    unsigned first;
+    unsigned valueSize;
+  } cases[] = {{"empty cell, int", 0, 4},
+               {"empty cell, double", 0, 8},
+               {"1 byte, double", 1, 8},
+               {"3 bytes, identifier-sized block", 3, 16},
+               {"2 bytes, char", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CIOStorage s(c.first);
+    if (c.valueSize == 4) s.Store(-2);
+    if (c.valueSize == 8) s.Store(1.0);
+    if (c.valueSize == 16) s.Store(VornCore::CVector4(1, 2, 3, 4));
+    if (c.valueSize == 1) s.Store('a').Store('b').Store('c');
+    EXPECT_GE(s.GetCellMaxSize(), c.valueSize);
+    EXPECT_LE(s.GetCellUsedSize(), s.GetCellMaxSize());
+  }
+  CIOStorage s(0u);
+  s.Store(-2).Store(1.0);
+  EXPECT_EQ(Content(s),
+            VornTest::Concat({VornTest::Little(0xFFFFFFFE, 4), Bytes{0, 0, 0, 0, 0, 0, 240, 63}}));
+}
+
+TEST(CIOStorage, CopyIsOneFullCellOfTheSourcesContent) {
+  CIOStorage source(16u);
+  Bytes block = Counting(100); // 16 + 32 + 52 of 64: three cells
+  source.Store(block.data(), 100);
+  ASSERT_EQ(source.GetCellMaxSize(), 64u);
+
+  CIOStorage copy(source);
+  EXPECT_EQ(copy.GetCellMaxSize(), 100u);
+  EXPECT_EQ(copy.GetCellUsedSize(), 100u) << "the cursor stands at the end of the copy";
+  EXPECT_EQ(source.GetSize(), 100u) << "the source keeps its content";
+  EXPECT_EQ(source.GetCellMaxSize(), 64u) << "and its cells";
+  copy.Reset(0);
+  for (unsigned i = 0; i < 100; ++i) ASSERT_EQ(copy.GetByte(), block[i]) << "byte " << i;
+
+  CIOStorage assigned;
+  assigned.Store(12345);
+  assigned = source;
+  EXPECT_EQ(Content(assigned), block) << "assignment discards the own content first";
+  assigned.Reset(100); // offset = size = max: nothing happens
+  assigned.Store('q');
+  EXPECT_EQ(assigned.GetCellMaxSize(), 200u)
+      << "the first write after a copy chains twice its size";
+}
+
+TEST(CIOStorage, CopyOfAnEmptyStorageIsAZeroSizeCellThatStillGrows) {
+  CIOStorage empty;
+  CIOStorage copy(empty);
+  EXPECT_EQ(copy.GetCellMaxSize(), 0u);
+  EXPECT_EQ(copy.GetSize(), 0u);
+  copy.Store(7);
+  EXPECT_EQ(Content(copy), (Bytes{7, 0, 0, 0}));
+}
+
+TEST(CIOStorage, CopyKeepsBitsStillPendingInTheSource) {
+  CIOStorage source;
+  source.Store('a').StoreBit(true);
+  CIOStorage copy(source);
+  EXPECT_EQ(Content(copy), (Bytes{'a', 128}));
+  EXPECT_EQ(Content(source), (Bytes{'a', 128}));
+}
+
+TEST(CIOStorage, SelfAssignmentKeepsEverything) {
+  CIOStorage s(8u);
+  s.Store(1).Store(2).Store(3);
+  CIOStorage& alias = s;
+  s = alias;
+  EXPECT_EQ(Content(s), VornTest::Concat({VornTest::Little(1, 4), VornTest::Little(2, 4),
+                                          VornTest::Little(3, 4)}));
+}
+
+TEST(CIOStorage, CopyingForgetsTheSourcesPushedAddresses) {
+  CIOStorage source;
+  source.Store(0);
+  ASSERT_TRUE(source.PushAddress());
+  CIOStorage copy(source);
+  source.PopAddressAndStore(99);
+  EXPECT_EQ(Content(source), (Bytes{0, 0, 0, 0})) << "copying collapsed the source";
+}
+
+TEST(CIOStorage, PaddAppendsTheSizeRoundedDownToAMultipleOfEight) {
+  struct Case {
+    unsigned size, appended;
+  } cases[] = {{0, 0}, {7, 0}, {8, 8}, {13, 8}, {16, 16}, {23, 16}, {4097, 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    CIOStorage s;
+    Bytes block(c.size, 0xEE);
+    s.Store(block.data(), c.size);
+    s.Padd();
+    Bytes content = Content(s);
+    ASSERT_EQ(content.size(), c.size + c.appended);
+    EXPECT_EQ(Bytes(content.begin() + c.size, content.end()), Bytes(c.appended, 0));
+  }
+}
+
+TEST(CIOStorage, PaddCompletesPendingBitsFirst) {
+  CIOStorage s;
+  Bytes block(7, 1);
+  s.Store(block.data(), 7).StoreBit(true);
+  s.Padd(); // 7 bytes plus the bit byte make 8, which appends 8 zeros
+  EXPECT_EQ(Content(s), VornTest::Concat({block, Bytes{128}, Bytes(8, 0)}));
+}
+
+TEST(CIOStorage, CollapseJoinsCellsAndOwnsItsBlock) {
+  CIOStorage s(4u);
+  s.Store(1).Store(2).Store('c');
+  const Bytes expected = VornTest::Concat({VornTest::Little(1, 4), VornTest::Little(2, 4), {'c'}});
+  auto* first = static_cast<unsigned char*>(s.Collapse());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Bytes(first, first + 9), expected);
+  s.Store('d');
+  auto* second = static_cast<unsigned char*>(s.Collapse());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second[9], 'd') << "the next Collapse makes a new block holding the new content";
+  EXPECT_EQ(s.GetSize(), 10u) << "the cells are left as they were";
+
+  Bytes mine(10);
+  EXPECT_EQ(s.Collapse(mine.data()), mine.data());
+  EXPECT_EQ(mine[9], 'd');
+}
+
+TEST(CIOStorage, CollapseOfAnEmptyStorageIsNullAndKeepsPushedAddresses) {
+  CIOStorage s;
+  ASSERT_TRUE(s.PushAddress()); // the start of the empty cell
+  EXPECT_EQ(s.Collapse(), nullptr);
+  s.PopAddressAndStore(0x11223344);
+  // The patch went to the start of the buffer, which is not content until something is written.
+  EXPECT_EQ(s.GetSize(), 0u);
+  s.Reset(0);
+  EXPECT_EQ(s.GetDword(), 0x11223344u) << "the address survived the Collapse";
+}
+
+TEST(CIOStorage, CollapseForgetsPushedAddressesOfANonEmptyStorage) {
+  CIOStorage s;
+  s.Store(0);
+  ASSERT_TRUE(s.PushAddress());
+  s.Store(7);
+  ASSERT_NE(s.Collapse(), nullptr);
+  s.PopAddressAndStore(99);
+  EXPECT_EQ(Content(s), VornTest::Concat({VornTest::Little(0, 4), VornTest::Little(7, 4)}));
+}
+
+TEST(CIOStorage, ResetMovesTheCursorInsideTheCurrentCellOnly) {
+  CIOStorage s;
+  s.Store(1).Store(2);
+  s.Reset(4096); // the cell's maximum size: ignored
+  EXPECT_EQ(s.GetCellUsedSize(), 8u);
+  s.Reset(4);
+  EXPECT_EQ(s.GetCellUsedSize(), 4u);
+  EXPECT_EQ(s.GetInt(), 2);
+  s.Reset(0);
+  EXPECT_EQ(s.GetInt(), 1) << "Reset(0) rewinds a single-cell storage";
+}
+
+TEST(CIOStorage, GetAddressIsTheCursor) {
+  CIOStorage s;
+  auto* start = static_cast<unsigned char*>(s.GetAddress());
+  s.Store(1).Store('x');
+  EXPECT_EQ(static_cast<unsigned char*>(s.GetAddress()), start + 5);
+}
+
+TEST(CIOStorage, LoadBufferCopiesTheBlockWithTheCursorAtTheStart) {
+  Bytes block = Counting(300);
+  CIOStorage s;
+  s.Store(42);
+  s.LoadBuffer(block.data(), 300);
+  block[0] = 0; // the storage keeps its own copy
+  EXPECT_EQ(s.GetCellMaxSize(), 300u);
+  EXPECT_EQ(s.GetSize(), 0u) << "the size of a loaded storage is its cursor";
+  EXPECT_EQ(s.GetByte(), 1);
+  EXPECT_EQ(s.GetSize(), 1u);
+
+  s.LoadBuffer(nullptr, 50);
+  EXPECT_EQ(s.GetCellMaxSize(), 4096u) << "null data loads nothing: one empty default cell";
+  EXPECT_EQ(s.GetSize(), 0u);
+
+  s.LoadBuffer(block.data(), 0);
+  EXPECT_EQ(s.GetCellMaxSize(), 0u);
+  EXPECT_EQ(s.GetByte(), 0) << "nothing to read in a zero-size cell";
+  s.Store(5);
+  EXPECT_EQ(Content(s), (Bytes{5, 0, 0, 0}));
+}
+
+// Bits still pending, or half read, belong to the content being discarded.
+TEST(CIOStorage, DiscardingTheContentDropsPendingBits) {
+  CIOStorage s;
+  s.StoreBit(true);
+  s.Clean();
+  s.Store('a');
+  EXPECT_EQ(Content(s), (Bytes{'a'})) << "a bit stored before Clean must not reappear after it";
+
+  const Bytes ones{0xFF};
+  const Bytes zeros{0x00};
+  s.LoadBuffer(ones.data(), 1);
+  EXPECT_TRUE(s.GetBit());
+  s.LoadBuffer(zeros.data(), 1);
+  EXPECT_FALSE(s.GetBit()) << "a bit read after loading comes from the new bytes";
+}
+
+class CIOStorageFiles : public ::testing::Test {
+protected:
+  VornTest::TempDir dir;
+};
+
+TEST_F(CIOStorageFiles, ExportWritesTheBareContentAndLoadFileReadsItBack) {
+  CIOStorage s(16u);
+  Bytes block = Counting(1000);
+  s.Store(block.data(), 1000).Store(-1).StoreBit(true);
+  const std::string path = dir.File("out.bin");
+  ASSERT_TRUE(s.ExportToDisk(path.c_str(), nullptr));
+  const Bytes expected = Content(s);
+  ASSERT_EQ(expected.size(), 1005u) << "the pending bit was completed into a byte";
+  EXPECT_EQ(VornTest::TextBytes(VornTest::ReadFile(path)), expected);
+
+  CIOStorage loaded(path.c_str());
+  EXPECT_EQ(loaded.GetCellMaxSize(), 1005u);
+  EXPECT_EQ(loaded.GetCellUsedSize(), 0u);
+  for (unsigned i = 0; i < 1000; ++i) ASSERT_EQ(loaded.GetByte(), block[i]) << "byte " << i;
+  EXPECT_EQ(loaded.GetInt(), -1);
+  EXPECT_EQ(loaded.GetByte(), 128);
+
+  CIOStorage again;
+  again.LoadFile(path.c_str());
+  EXPECT_EQ(again.GetSize(), 0u);
+  again.GetInt();
+  EXPECT_EQ(again.GetSize(), 4u);
+}
+
+TEST_F(CIOStorageFiles, ExportModes) {
+  const std::string path = dir.File("modes.bin");
+  VornTest::WriteFile(path, "old content that is longer");
+  CIOStorage s;
+  s.Store("abc");
+  ASSERT_TRUE(s.ExportToDisk(path.c_str()));
+  EXPECT_EQ(VornTest::ReadFile(path), "abc") << "the default mode truncates";
+  ASSERT_TRUE(s.ExportToDisk(path.c_str(), "ab"));
+  EXPECT_EQ(VornTest::ReadFile(path), "abcabc");
+
+  CIOStorage empty;
+  ASSERT_TRUE(empty.ExportToDisk(path.c_str()));
+  EXPECT_EQ(VornTest::ReadFile(path), "");
+
+  EXPECT_FALSE(s.ExportToDisk(dir.File("missing/dir/x.bin").c_str()));
+  EXPECT_FALSE(s.ExportToDisk(static_cast<const char*>(nullptr)));
+  EXPECT_FALSE(s.ExportToDisk(static_cast<FILE*>(nullptr)));
+}
+
+TEST_F(CIOStorageFiles, ExportToAStreamAppendsAtItsPlaceAndReportsShortWrites) {
+  const std::string path = dir.File("stream.bin");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("head:", file);
+  CIOStorage s(2u);
+  s.Store("xyz");
+  EXPECT_TRUE(s.ExportToDisk(file));
+  std::fclose(file);
+  EXPECT_EQ(VornTest::ReadFile(path), "head:xyz");
+
+  FILE* readOnly = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(readOnly, nullptr);
+  EXPECT_FALSE(s.ExportToDisk(readOnly)) << "nothing can be written to a stream opened for reading";
+  std::fclose(readOnly);
+}
+
+TEST_F(CIOStorageFiles, LoadingAnEmptyOrMissingFileGivesOneEmptyDefaultCell) {
+  const std::string empty = dir.File("empty.bin");
+  VornTest::WriteFile(empty, "");
+  for (const std::string& name : {empty, dir.File("missing.bin")}) {
+    SCOPED_TRACE(name);
+    CIOStorage s;
+    s.Store(1);
+    s.LoadFile(name.c_str());
+    EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+    EXPECT_EQ(s.GetCellUsedSize(), 0u);
+    EXPECT_EQ(s.GetInt(), 0) << "the cell's bytes are zeros, never stale memory";
+    CIOStorage constructed(name.c_str());
+    EXPECT_EQ(constructed.GetCellMaxSize(), 4096u);
+    EXPECT_EQ(constructed.GetSize(), 0u);
+  }
+  CIOStorage none(static_cast<const char*>(nullptr));
+  EXPECT_EQ(none.GetCellMaxSize(), 4096u);
+}

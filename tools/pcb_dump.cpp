@@ -1,0 +1,130 @@
+// vorn-pcb-dump FILE: prints a model file's header and every record, in the order in which an
+// importer receives them, or one line saying why the file cannot be loaded.
+#include <VornCore/VornCore.h>
+#include <VornImport/VornImport.h>
+#include <VornPCB/format.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using VornPCB::PCBAnimMAT;
+using VornPCB::PCBHeader;
+using VornPCB::PCBItem;
+
+constexpr size_t kShownPayloadBytes = 16;
+
+const char* Text(const VornCore::String& s) { return s.Get() != nullptr ? s.Get() : ""; }
+
+void PrintPayload(const std::vector<uint8_t>& payload) {
+  std::printf("payload %zu bytes", payload.size());
+  if (payload.empty()) return;
+  std::printf(":");
+  for (size_t i = 0; i < payload.size() && i < kShownPayloadBytes; ++i) {
+    std::printf(" %02x", payload[i]);
+  }
+  if (payload.size() > kShownPayloadBytes) std::printf(" ...");
+}
+
+// Prints each record as its hook receives it.
+class DumpReader : public VornImport::PCBReader {
+public:
+  explicit DumpReader(const char* fileName) : fileName_(fileName) {}
+
+protected:
+  bool NewHeader(PCBHeader* header) override {
+    std::printf("model file %s, format version %u\n", fileName_,
+                static_cast<unsigned>(VornPCB::kPCBVersion));
+    std::printf("header \"%s\" ", Text(header->name));
+    PrintPayload(header->payload);
+    // The counts as loaded; the hooks that follow print the records themselves.
+    std::printf("\nlists:");
+    const VornPCB::PCBList<PCBItem>* lists[] = {&listA, &listB, &listC, &listD, &listE, &listF,
+                                                &listG, &listH, &listI, &listJ, &listK};
+    for (int i = 0; i < VornPCB::kPCBItemListCount; ++i) {
+      std::printf(" %c %d,", VornPCB::PCBListLetter(static_cast<VornPCB::PCB_LIST>(i)),
+                  lists[i]->count);
+    }
+    std::printf(" L %d\n", listL.count);
+    return true;
+  }
+
+  bool NewItemA(PCBItem* item) override { return Item('A', indexA_++, item); }
+  bool NewItemB(PCBItem* item) override { return Item('B', indexB_++, item); }
+  bool NewItemC(PCBItem* item) override { return Item('C', indexC_++, item); }
+  bool NewItemD(PCBItem* item) override { return Item('D', indexD_++, item); }
+  bool NewItemE(PCBItem* item) override { return Item('E', indexE_++, item); }
+  bool NewItemF(PCBItem* item) override { return Item('F', indexF_++, item); }
+  bool NewItemG(PCBItem* item) override { return Item('G', indexG_++, item); }
+  bool NewItemH(PCBItem* item) override { return Item('H', indexH_++, item); }
+  bool NewItemI(PCBItem* item) override { return Item('I', indexI_++, item); }
+  bool NewItemJ(PCBItem* item) override { return Item('J', indexJ_++, item); }
+  bool NewItemK(PCBItem* item) override { return Item('K', indexK_++, item); }
+
+  bool NewAnimMAT(PCBAnimMAT* anim) override {
+    std::printf("L[%d] material \"%s\", %zu keys\n", indexL_++, Text(anim->name),
+                anim->keys.size());
+    for (size_t k = 0; k < anim->keys.size(); ++k) {
+      const VornCore::KeyFloat& key = anim->keys[k];
+      std::printf("  key %zu: time %d, value %g, params %g %g %g %g %g, in %g, out %g\n", k,
+                  static_cast<int>(key.time), key.value, key.params[0], key.params[1],
+                  key.params[2], key.params[3], key.params[4], key.inTangent, key.outTangent);
+    }
+    return true;
+  }
+
+private:
+  static bool Item(char letter, int index, const PCBItem* item) {
+    std::printf("%c[%d] \"%s\" ", letter, index, Text(item->name));
+    PrintPayload(item->payload);
+    std::printf("\n");
+    return true;
+  }
+
+  const char* fileName_;
+  int indexA_ = 0, indexB_ = 0, indexC_ = 0, indexD_ = 0, indexE_ = 0, indexF_ = 0;
+  int indexG_ = 0, indexH_ = 0, indexI_ = 0, indexJ_ = 0, indexK_ = 0, indexL_ = 0;
+};
+
+// Why a file the loader refused cannot be loaded, from its first bytes.
+std::string Diagnose(const char* name) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return "cannot open the file";
+  unsigned char preamble[VornPCB::kPCBPreambleSize];
+  size_t got = std::fread(preamble, 1, sizeof preamble, file);
+  long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  std::fclose(file);
+  if (got < sizeof preamble) return "too short to be a model file";
+  if (std::memcmp(preamble, VornPCB::kPCBMagic, sizeof VornPCB::kPCBMagic) != 0) {
+    return "not a model file (wrong magic)";
+  }
+  uint32_t version =
+      preamble[4] | preamble[5] << 8 | preamble[6] << 16 | static_cast<uint32_t>(preamble[7]) << 24;
+  if (version != VornPCB::kPCBVersion) {
+    return "unsupported format version " + std::to_string(version) + " (this tool reads " +
+           std::to_string(VornPCB::kPCBVersion) + ")";
+  }
+  if (size > static_cast<long>(VornPCB::kPCBMaxFileSize)) return "file too large for the format";
+  return "damaged or truncated model file";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  VornCore::DisableMessageBoxOnCriticalLog();
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vorn-pcb-dump FILE\n");
+    return 2;
+  }
+  // Nothing is printed before the file has loaded, so a refused file gives one line only.
+  DumpReader reader(argv[1]);
+  if (!reader.ImportPCB(argv[1])) {
+    std::fprintf(stderr, "vorn-pcb-dump: cannot load '%s': %s\n", argv[1],
+                 Diagnose(argv[1]).c_str());
+    return 1;
+  }
+  return 0;
+}

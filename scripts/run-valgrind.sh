@@ -39,7 +39,9 @@ jobs=${VALGRIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build=build/valgrind
 
 start=$(date +%s)
-cmake --preset release -B "$build" -DVORN_BUILD_TESTS=ON \
+# Warnings are the business of the other builds (scripts/run-tests.sh); this one is about memory,
+# so a diagnostic that only GCC's Release optimiser raises does not stop it.
+cmake --preset release -B "$build" -DVORN_BUILD_TESTS=ON -DVORN_WARNINGS_AS_ERRORS=OFF \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=bash;$root/scripts/run-valgrind.sh;--launch" >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)

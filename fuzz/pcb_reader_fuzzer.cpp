@@ -118,6 +118,7 @@ private:
     calls.push_back({letter, false, record});
     return true;
   }
+  // Called from the list's own hook, so the list has a record in the walk already.
   void InsertAfterLast(char letter, const void* record) {
     size_t at = expected.size();
     for (size_t i = expected.size(); i-- > 0;) {
@@ -126,8 +127,6 @@ private:
         break;
       }
     }
-    // A list that was empty: just after the header.
-    if (at == expected.size() && letter == 'A') at = 1;
     expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), {letter, false, record});
   }
 };

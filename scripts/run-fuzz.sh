@@ -28,7 +28,9 @@ run_one() {
   mkdir -p "$dir/corpus" "$dir/artifacts"
   [ -d "$root/fuzz/corpus/$name" ] && dirs+=("$root/fuzz/corpus/$name")
   local status=0
-  (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+  # The targets make their scratch files under TMPDIR: inside the run's directory, they go with
+  # it even when a target dies before it can clean up.
+  (cd "$dir" && TMPDIR=$dir ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
     "$root/build/fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=artifacts/ "${dirs[@]}" \
     >log 2>&1) || status=$?

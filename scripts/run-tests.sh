@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: GCC Debug under AddressSanitizer + UndefinedBehaviorSanitizer, then
-# Clang Release with warnings as errors. Unit tests, benchmark smoke runs and the consumer test of
-# the installed package all run through CTest. Exits non-zero on any failure.
+# Builds and runs every test: the formatting check; GCC Debug under AddressSanitizer +
+# UndefinedBehaviorSanitizer, then Clang Release with warnings as errors (unit tests, benchmark smoke
+# runs and the consumer test of the installed package, all through CTest); the math tests on plain
+# arrays; every fuzz target for a bounded time; the Release unit tests under valgrind. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +29,9 @@ cmake -S . -B build/scalar-lanes -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WARN
   >/dev/null
 cmake --build build/scalar-lanes -j "$jobs" --target test_math
 (cd build/scalar-lanes/tests/math && ./test_math --gtest_brief=1)
+
+echo "== Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each"
+FUZZ_JOBS=${FUZZ_JOBS:-4} bash scripts/run-fuzz.sh
+
+echo "== GCC Release unit tests under valgrind"
+bash scripts/run-valgrind.sh

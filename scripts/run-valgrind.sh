@@ -42,7 +42,7 @@ start=$(date +%s)
 # Warnings are the business of the other builds (scripts/run-tests.sh); this one is about memory,
 # so a diagnostic that only GCC's Release optimiser raises does not stop it.
 # The benchmarks are not built: none of them runs here.
-cmake --preset release -B "$build" -DVORN_BUILD_TESTS=ON -DVORN_WARNINGS_AS_ERRORS=OFF \
+cmake --preset release -B "$build" -DVORN_BUILD_TESTS=ON -DVORN_WARNINGS_AS_ERRORS=ON \
   -DVORN_BUILD_BENCHMARKS=OFF \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=bash;$root/scripts/run-valgrind.sh;--launch" >/dev/null
 cmake --build "$build" -j "$jobs"

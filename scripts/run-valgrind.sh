@@ -39,8 +39,8 @@ jobs=${VALGRIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build=build/valgrind
 
 start=$(date +%s)
-# Warnings are the business of the other builds (scripts/run-tests.sh); this one is about memory,
-# so a diagnostic that only GCC's Release optimiser raises does not stop it.
+# Warnings stay errors: this is the one GCC Release build of the tests, whose optimiser raises
+# diagnostics the other builds do not.
 # The benchmarks are not built: none of them runs here.
 cmake --preset release -B "$build" -DVORN_BUILD_TESTS=ON -DVORN_WARNINGS_AS_ERRORS=ON \
   -DVORN_BUILD_BENCHMARKS=OFF \

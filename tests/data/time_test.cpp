@@ -1,4 +1,4 @@
-#include "files/counting_allocator.h"
+#include "support/counting_allocator.h"
 
 #include <VornCore/time.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 using VornCore::CTime;
-using VornTest::CountingAllocator;
+using VornTest::CurrentCountingAllocator;
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST(CTime, PrintablePadsWithBlanks) {
 
 TEST(CTime, ObjectsComeFromTheCurrentAllocator) {
   static_assert(std::has_virtual_destructor_v<CTime>);
-  CountingAllocator counting;
+  CurrentCountingAllocator counting;
   CTime* t = new CTime(1, 2, 3);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(counting.sizes, std::vector<uint32_t>{sizeof(CTime)});
@@ -181,7 +181,7 @@ TEST(CTime, ObjectsComeFromTheCurrentAllocator) {
 }
 
 TEST(CTime, RefusedBlockMakesNewYieldNull) {
-  CountingAllocator refusing(true);
+  CurrentCountingAllocator refusing(true);
   EXPECT_EQ(new CTime(1, 2, 3), nullptr);
   EXPECT_EQ(new CTime[2], nullptr);
   EXPECT_EQ(refusing.sizes.size(), 2u);

@@ -1,5 +1,5 @@
-#include "files/counting_allocator.h"
 #include "files/sandbox.h"
+#include "support/counting_allocator.h"
 
 #include <VornCore/data.h>
 #include <VornCore/unique_id.h>
@@ -172,7 +172,7 @@ TEST(UniqueID, ArraysOfIdentities) {
 }
 
 TEST(UniqueID, ObjectsComeFromTheCurrentAllocator) {
-  VornTest::CountingAllocator counting;
+  VornTest::CurrentCountingAllocator counting;
   UniqueID* id = new UniqueID;
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(counting.sizes, std::vector<uint32_t>{sizeof(UniqueID)});
@@ -190,7 +190,7 @@ TEST(UniqueID, ObjectsComeFromTheCurrentAllocator) {
 }
 
 TEST(UniqueID, RefusedBlockMakesNewYieldNull) {
-  VornTest::CountingAllocator refusing(true);
+  VornTest::CurrentCountingAllocator refusing(true);
   EXPECT_EQ(new UniqueID, nullptr) << "no constructor runs on a block that was not given";
   EXPECT_EQ(new UniqueID[3], nullptr);
   EXPECT_EQ(refusing.sizes.size(), 2u) << "each new asked the current allocator";

@@ -1,5 +1,7 @@
 #include <VornCore/allocator.h>
 
+#include "support/counting_allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,41 +9,9 @@
 
 using VornCore::CAllocateable;
 using VornCore::CAllocator;
+using VornTest::CountingAllocator;
 
 namespace {
-
-// Counts every call and serves from malloc, or refuses every request when told to.
-class CountingAllocator : public CAllocator {
-public:
-  void* Allocate(uint32_t size) override {
-    ++allocations;
-    lastSize = size;
-    return refuse ? nullptr : std::malloc(size);
-  }
-  void* AllocateTagged(uint32_t size, const char* file, int32_t line, const char* name) override {
-    ++taggedAllocations;
-    lastSize = size;
-    lastFile = file;
-    lastLine = line;
-    lastName = name;
-    return refuse ? nullptr : std::malloc(size);
-  }
-  void* Reallocate(void* block, uint32_t size) override { return std::realloc(block, size); }
-  void Free(void* block) override {
-    ++frees;
-    lastFreed = block;
-    std::free(block);
-  }
-
-  bool refuse = false;
-  int allocations = 0;
-  int taggedAllocations = 0;
-  int frees = 0;
-  uint32_t lastSize = 0;
-  void* lastFreed = nullptr;
-  std::string lastFile, lastName;
-  int lastLine = 0;
-};
 
 struct Tracked : CAllocateable {
   Tracked() { ++constructed; }

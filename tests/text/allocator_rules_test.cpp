@@ -6,6 +6,7 @@
 #include <VornCore/string.h>
 #include <VornCore/unique_id.h>
 
+#include "support/counting_allocator.h"
 #include "text/tracked.h"
 
 #include <gtest/gtest.h>
@@ -19,42 +20,9 @@ using VornCore::Array;
 using VornCore::CAllocateable;
 using VornCore::CAllocator;
 using VornCore::String;
+using VornTest::CountingAllocator;
 
 namespace {
-
-// Serves from malloc, so blocks of the default allocator and of this one may be mixed, and
-// records every call.
-class CountingAllocator final : public CAllocator {
-public:
-  void* Allocate(uint32_t size) override {
-    ++allocations;
-    lastSize = size;
-    if (refuse) return nullptr;
-    void* block = std::malloc(size);
-    lastBlock = block;
-    return block;
-  }
-  void* AllocateTagged(uint32_t size, const char*, int32_t, const char*) override {
-    return Allocate(size);
-  }
-  void* Reallocate(void* block, uint32_t size) override {
-    ++reallocations;
-    return std::realloc(block, size);
-  }
-  void Free(void* block) override {
-    ++frees;
-    lastFreed = block;
-    std::free(block);
-  }
-
-  int allocations = 0;
-  int reallocations = 0;
-  int frees = 0;
-  uint32_t lastSize = 0;
-  void* lastBlock = nullptr;
-  void* lastFreed = nullptr;
-  bool refuse = false;
-};
 
 // Installs a counting allocator for one test and puts the previous one back afterwards.
 class AllocatorRules : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace VornCore {
@@ -14,17 +15,25 @@ namespace {
 
 using CustomCell = CIOStorage::CustomCell;
 
+struct FreeBlock {
+  void operator()(void* block) const { std::free(block); }
+};
+
 // A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
 // fill says whether the bytes are zeroed (they are not when they are about to be copied over);
-// calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. Heap
-// exhaustion raises the standard allocation failure, as everywhere in the library.
+// calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. The buffer
+// comes from malloc/calloc and the cell record from new. Heap exhaustion raises the standard
+// allocation failure, as everywhere in the library; the buffer is held until the record exists,
+// so a failing record does not leak it.
 CustomCell* MakeCell(unsigned int size, bool fill) {
   std::size_t bytes = static_cast<std::size_t>(size) + 1;
-  void* block = fill ? std::calloc(bytes, 1) : std::malloc(bytes);
-  if (block == nullptr) throw std::bad_alloc();
-  unsigned char* buffer = static_cast<unsigned char*>(block);
-  buffer[size] = 0;
-  return new CustomCell{nullptr, buffer, 0, size, nullptr};
+  std::unique_ptr<unsigned char, FreeBlock> buffer(
+      static_cast<unsigned char*>(fill ? std::calloc(bytes, 1) : std::malloc(bytes)));
+  if (buffer == nullptr) throw std::bad_alloc();
+  buffer.get()[size] = 0;
+  CustomCell* cell = new CustomCell{nullptr, buffer.get(), 0, size, nullptr};
+  buffer.release();
+  return cell;
 }
 
 void FreeCell(CustomCell* cell) {

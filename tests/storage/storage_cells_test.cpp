@@ -1,5 +1,6 @@
 // CIOStorage: cells and their growth, construction, loading, copying, size, padding, collapsing,
 // export and cursor control.
+#include "storage/failing_new.h"
 #include "storage/storage_bytes.h"
 #include "support/process.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 using VornCore::CIOStorage;
 using VornTest::Bytes;
@@ -307,6 +309,28 @@ TEST(CIOStorage, DiscardingTheContentDropsPendingBits) {
   EXPECT_TRUE(s.GetBit());
   s.LoadBuffer(zeros.data(), 1);
   EXPECT_FALSE(s.GetBit()) << "a bit read after loading comes from the new bytes";
+}
+
+// The new cell's record is refused after its buffer was allocated: the buffer is given back
+// (LeakSanitizer reports it otherwise) and the storage is left as it was.
+TEST(CIOStorage, CellThatCannotBeMadeLeavesTheStorageAsItWas) {
+  CIOStorage s(4u);
+  s.Store(1);
+  bool threw = false;
+  {
+    VornTest::FailingNew failing(0);
+    try {
+      s.Store('x'); // the cell is full: a new one must be chained
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    ASSERT_TRUE(failing.Failed());
+  }
+  ASSERT_TRUE(threw);
+  EXPECT_EQ(s.GetCellMaxSize(), 4u) << "no cell was chained";
+  EXPECT_EQ(Content(s), (Bytes{1, 0, 0, 0}));
+  s.Store('x');
+  EXPECT_EQ(Content(s), (Bytes{1, 0, 0, 0, 'x'})) << "the storage still grows afterwards";
 }
 
 class CIOStorageFiles : public ::testing::Test {

@@ -44,8 +44,10 @@
 // writes over it later, innermost first. A patch never runs past the end of the cell it lands in.
 //
 // Discarding the content also drops bits still pending from StoreBit and a byte half read by
-// GetBit. Cells come from the C heap; its exhaustion throws std::bad_alloc, as everywhere in the
-// library.
+// GetBit. Cell buffers (and the side copies of the readers) come from malloc/calloc, not from
+// operator new; the cell records, the collapse block and the address stack come from the global
+// new. None of them goes through the replaceable allocator. Exhaustion of the heap throws
+// std::bad_alloc, as everywhere in the library.
 //
 // Not thread-safe: one storage is used by one thread at a time. The variable-argument StoreASCII
 // formats into one buffer shared by all storages.

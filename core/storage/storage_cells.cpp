@@ -18,6 +18,9 @@ using CustomCell = CIOStorage::CustomCell;
 struct FreeBlock {
   void operator()(void* block) const { std::free(block); }
 };
+struct CloseStream {
+  void operator()(FILE* stream) const { std::fclose(stream); }
+};
 
 // A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
 // fill says whether the bytes are zeroed (they are not when they are about to be copied over);
@@ -75,11 +78,13 @@ CIOStorage::~CIOStorage() { Empty(); }
 
 CIOStorage& CIOStorage::operator=(CIOStorage& source) {
   if (&source == this) return *this;
-  Empty();
-  CopyFrom(source);
+  CopyFrom(source); // discards the own content once the copy is made
   return *this;
 }
 
+// The new cell is made and filled before the old content is discarded: data (or the file name a
+// loader opened) may lie in memory this storage owns, and a failing allocation leaves the old
+// content as it was.
 void CIOStorage::Init(unsigned int size, const void* data, FILE* stream, unsigned int usedSize) {
   CustomCell* cell = MakeCell(size, data == nullptr && stream == nullptr);
   if (data != nullptr) {
@@ -91,6 +96,7 @@ void CIOStorage::Init(unsigned int size, const void* data, FILE* stream, unsigne
     std::memset(cell->buffer + read, 0, size - read);
     cell->usedSize = usedSize;
   }
+  Empty();
   firstCell = currentCell = cell;
   position = cell->buffer;
 }
@@ -168,21 +174,16 @@ unsigned int CIOStorage::GetFileSize(const char* fileName) {
 }
 
 CIOStorage& CIOStorage::LoadFile(const char* fileName) {
-  Empty();
   unsigned int size = GetFileSize(fileName);
   if (size == 0) size = kDefaultCellSize;
-  FILE* file = fileName != nullptr ? std::fopen(fileName, "rb") : nullptr;
-  if (file == nullptr) {
-    Init(kDefaultCellSize, nullptr, nullptr, 0);
-    return *this;
-  }
-  Init(size, nullptr, file, 0);
-  std::fclose(file);
+  std::unique_ptr<FILE, CloseStream> file(fileName != nullptr ? std::fopen(fileName, "rb")
+                                                              : nullptr);
+  // A file that cannot be opened leaves one empty cell of zeros.
+  Init(file != nullptr ? size : kDefaultCellSize, nullptr, file.get(), 0);
   return *this;
 }
 
 CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
-  Empty();
   if (data == nullptr)
     Init(kDefaultCellSize, nullptr, nullptr, 0);
   else
@@ -191,7 +192,6 @@ CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
 }
 
 CIOStorage& CIOStorage::Clean() {
-  Empty();
   Init(kDefaultCellSize, nullptr, nullptr, 0);
   return *this;
 }

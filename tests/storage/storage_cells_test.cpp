@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string>
 
 using VornCore::CIOStorage;
 using VornTest::Bytes;
@@ -295,6 +297,25 @@ TEST(CIOStorage, LoadBufferCopiesTheBlockWithTheCursorAtTheStart) {
   EXPECT_EQ(Content(s), (Bytes{5, 0, 0, 0}));
 }
 
+// The block to load may be memory of the storage itself: its collapse block or its own cell.
+TEST(CIOStorage, LoadBufferOfTheStoragesOwnMemory) {
+  CIOStorage s(4u);
+  s.Store(1).Store('x').Store(2); // three cells
+  const Bytes content = Content(s);
+  s.LoadBuffer(s.Collapse(), s.GetSize());
+  ASSERT_EQ(s.GetCellMaxSize(), 9u);
+  for (unsigned i = 0; i < 9; ++i) EXPECT_EQ(s.GetByte(), content[i]) << "byte " << i;
+
+  CIOStorage t;
+  t.Store("abcdef");
+  t.Reset(2);
+  t.LoadBuffer(t.GetAddress(), 3);
+  ASSERT_EQ(t.GetCellMaxSize(), 3u);
+  EXPECT_EQ(t.GetByte(), 'c');
+  EXPECT_EQ(t.GetByte(), 'd');
+  EXPECT_EQ(t.GetByte(), 'e');
+}
+
 // Bits still pending, or half read, belong to the content being discarded.
 TEST(CIOStorage, DiscardingTheContentDropsPendingBits) {
   CIOStorage s;
@@ -360,6 +381,81 @@ TEST_F(CIOStorageFiles, ExportWritesTheBareContentAndLoadFileReadsItBack) {
   EXPECT_EQ(again.GetSize(), 0u);
   again.GetInt();
   EXPECT_EQ(again.GetSize(), 4u);
+}
+
+// The file name may lie in the storage that loads the file: a text read in place, or the
+// collapse block.
+TEST_F(CIOStorageFiles, LoadFileOfANameHeldByTheStorage) {
+  const std::string path = dir.File("named.bin");
+  VornTest::WriteFile(path, "payload");
+  for (bool fromCollapse : {false, true}) {
+    SCOPED_TRACE(fromCollapse ? "name in the collapse block" : "name read in place");
+    CIOStorage s;
+    s.Store(path.c_str()).Store('\0');
+    const char* name = nullptr;
+    if (fromCollapse) {
+      name = static_cast<const char*>(s.Collapse());
+    } else {
+      s.Reset(0);
+      name = reinterpret_cast<const char*>(s.GetString());
+    }
+    s.LoadFile(name);
+    ASSERT_EQ(s.GetCellMaxSize(), 7u);
+    std::string loaded;
+    for (int i = 0; i < 7; ++i) loaded += static_cast<char>(s.GetByte());
+    EXPECT_EQ(loaded, "payload");
+  }
+}
+
+// Each allocation of an operation that replaces the content is refused in turn: the operation
+// throws std::bad_alloc and the storage keeps its old content, pending bit included, and stays
+// usable.
+TEST_F(CIOStorageFiles, ReplacingTheContentKeepsTheOldOneWhenMemoryRunsOut) {
+  const std::string path = dir.File("load.bin");
+  VornTest::WriteFile(path, "file content");
+  const Bytes block = Counting(50);
+  CIOStorage source(2u);
+  source.Store("abc");
+  struct Case {
+    const char* name;
+    std::function<void(CIOStorage&)> replace;
+  } cases[] = {
+      {"Clean", [](CIOStorage& s) { s.Clean(); }},
+      {"LoadBuffer", [&](CIOStorage& s) { s.LoadBuffer(block.data(), 50); }},
+      {"LoadBuffer of null", [](CIOStorage& s) { s.LoadBuffer(nullptr, 50); }},
+      {"LoadFile", [&](CIOStorage& s) { s.LoadFile(path.c_str()); }},
+      {"LoadFile of a missing file",
+       [&](CIOStorage& s) { s.LoadFile(dir.File("missing.bin").c_str()); }},
+      {"assignment", [&](CIOStorage& s) { s = source; }},
+  };
+  const Bytes old{1, 0, 0, 0, 'x', 128};
+  for (const Case& c : cases) {
+    for (int refused = 0;; ++refused) {
+      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(refused) + " refused");
+      CIOStorage s(4u);
+      s.Store(1).Store('x').StoreBit(true); // two cells and a pending bit
+      bool threw = false;
+      bool failed = false;
+      {
+        VornTest::FailingNew failing(refused);
+        try {
+          c.replace(s);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        failed = failing.Failed();
+      }
+      ASSERT_EQ(threw, failed);
+      if (!threw) {
+        EXPECT_GT(refused, 0) << "the operation allocates";
+        break;
+      }
+      EXPECT_EQ(s.GetCellMaxSize(), 8u);
+      EXPECT_EQ(Content(s), old);
+      s.Store('y');
+      EXPECT_EQ(Content(s), VornTest::Concat({old, {'y'}}));
+    }
+  }
 }
 
 TEST_F(CIOStorageFiles, ExportModes) {

@@ -177,16 +177,21 @@ public:
   // its collapse block is remade and its pushed addresses are forgotten.
   CIOStorage(CIOStorage& source);
   ~CIOStorage();
-  // Discards the own content, then copies as the copy constructor does.
+  // Replaces the own content by a copy made as the copy constructor makes it.
   CIOStorage& operator=(CIOStorage& source);
 
-  // Discards the content and reads the whole file into one cell, cursor at 0. A file that cannot
-  // be opened leaves one empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros.
+  // The four operations that replace the content (assignment above and the three below) make the
+  // new cell before they discard the old content. So the file name or data may lie in this
+  // storage (a GetString result, the Collapse block), and when memory runs out std::bad_alloc
+  // leaves the storage with its old content.
+  //
+  // Reads the whole file into one cell, cursor at 0. A file that cannot be opened leaves one
+  // empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros.
   CIOStorage& LoadFile(const char* fileName);
-  // Discards the content and copies size bytes of data into one cell, cursor at 0. Null data
-  // leaves one empty cell of 4096 bytes.
+  // Copies size bytes of data into one cell, cursor at 0. Null data leaves one empty cell of 4096
+  // bytes.
   CIOStorage& LoadBuffer(const void* data, unsigned int size);
-  // Discards the content: one empty cell of 4096 bytes.
+  // One empty cell of 4096 bytes.
   CIOStorage& Clean();
 
   // Writes the bare content (no header, size or terminator). mode is a C stream mode; null means

@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace VornCore {
 namespace {
 
@@ -21,6 +23,23 @@ struct FreeBlock {
 struct CloseStream {
   void operator()(FILE* stream) const { std::fclose(stream); }
 };
+
+// Opens fileName for binary reading and measures it from the open file, so that what is measured
+// is what is read. Only a regular file counts as opened: fopen also opens a directory, whose end
+// offset is no size (ext4 reports LLONG_MAX), and a pipe or a device has no size at all. A file
+// of more than 4294967295 bytes cannot be held in one cell, so it cannot be opened either.
+std::unique_ptr<FILE, CloseStream> OpenForLoading(const char* fileName, unsigned int& size) {
+  size = 0;
+  if (fileName == nullptr) return nullptr;
+  std::unique_ptr<FILE, CloseStream> file(std::fopen(fileName, "rb"));
+  if (file == nullptr) return nullptr;
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > std::numeric_limits<unsigned int>::max())
+    return nullptr;
+  size = static_cast<unsigned int>(info.st_size);
+  return file;
+}
 
 // A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
 // fill says whether the bytes are zeroed (they are not when they are about to be copied over);
@@ -161,25 +180,11 @@ void CIOStorage::CopyFrom(CIOStorage& source) {
   Init(size, block, nullptr, size);
 }
 
-unsigned int CIOStorage::GetFileSize(const char* fileName) {
-  if (fileName == nullptr) return 0;
-  FILE* file = std::fopen(fileName, "rb");
-  if (file == nullptr) return 0;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fclose(file);
-  if (size <= 0) return 0;
-  return static_cast<unsigned int>(std::min<unsigned long>(
-      static_cast<unsigned long>(size), std::numeric_limits<unsigned int>::max()));
-}
-
 CIOStorage& CIOStorage::LoadFile(const char* fileName) {
-  unsigned int size = GetFileSize(fileName);
-  if (size == 0) size = kDefaultCellSize;
-  std::unique_ptr<FILE, CloseStream> file(fileName != nullptr ? std::fopen(fileName, "rb")
-                                                              : nullptr);
-  // A file that cannot be opened leaves one empty cell of zeros.
-  Init(file != nullptr ? size : kDefaultCellSize, nullptr, file.get(), 0);
+  unsigned int size = 0;
+  std::unique_ptr<FILE, CloseStream> file = OpenForLoading(fileName, size);
+  // A file that cannot be opened, like an empty one, leaves one 4096-byte cell of zeros.
+  Init(size != 0 ? size : kDefaultCellSize, nullptr, file.get(), 0);
   return *this;
 }
 

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -511,4 +515,44 @@ TEST_F(CIOStorageFiles, LoadingAnEmptyOrMissingFileGivesOneEmptyDefaultCell) {
   }
   CIOStorage none(static_cast<const char*>(nullptr));
   EXPECT_EQ(none.GetCellMaxSize(), 4096u);
+}
+
+// Only regular files are loaded. A directory (whose end offset ext4 reports as LLONG_MAX) and a
+// pipe holding bytes both load as a file that cannot be opened.
+TEST_F(CIOStorageFiles, LoadingANonRegularFileGivesOneEmptyDefaultCell) {
+  const std::string directory = dir.File("folder");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A writer that keeps the pipe open lets it be opened for reading without waiting.
+  const int writer = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const Bytes filler(8192, 0xAB);
+  ASSERT_EQ(write(writer, filler.data(), filler.size()), 8192);
+  for (const std::string& name : {directory, pipe}) {
+    SCOPED_TRACE(name);
+    CIOStorage s;
+    s.Store(1);
+    s.LoadFile(name.c_str());
+    EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+    EXPECT_EQ(s.GetCellUsedSize(), 0u);
+    EXPECT_EQ(s.GetInt(), 0) << "nothing was read from it";
+    CIOStorage constructed(name.c_str());
+    EXPECT_EQ(constructed.GetCellMaxSize(), 4096u);
+  }
+  close(writer);
+}
+
+// A file of more than 4294967295 bytes does not fit one cell: it is not loaded at all (not cut).
+// The file is sparse, so it takes no room on the disk.
+TEST_F(CIOStorageFiles, FileTooLargeForOneCellIsNotLoaded) {
+  const std::string path = dir.File("huge.bin");
+  VornTest::WriteFile(path, "head");
+  if (truncate(path.c_str(), (off_t{1} << 32) + 1) != 0) GTEST_SKIP() << "no sparse file here";
+  CIOStorage s;
+  s.Store(1);
+  s.LoadFile(path.c_str());
+  EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+  EXPECT_EQ(s.GetCellUsedSize(), 0u);
+  EXPECT_EQ(s.GetInt(), 0);
 }

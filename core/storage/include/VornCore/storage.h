@@ -186,7 +186,9 @@ public:
   // leaves the storage with its old content.
   //
   // Reads the whole file into one cell, cursor at 0. A file that cannot be opened leaves one
-  // empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros.
+  // empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros. Only a regular file of at
+  // most 4294967295 bytes can be opened: a directory, a pipe, a device or a larger file is
+  // treated as a file that cannot be opened (nothing is loaded, nothing is cut).
   CIOStorage& LoadFile(const char* fileName);
   // Copies size bytes of data into one cell, cursor at 0. Null data leaves one empty cell of 4096
   // bytes.
@@ -348,7 +350,6 @@ private:
   void Empty();
   bool NewBlock(CustomCell* previous, unsigned int size);
   void CopyFrom(CIOStorage& source);
-  static unsigned int GetFileSize(const char* fileName);
   static bool SaveCell(const CustomCell* cell, FILE* stream);
 
   // Chains a new cell if n more bytes do not fit in the current one.

@@ -77,8 +77,8 @@ unsigned int GrowthSize(unsigned int previous, unsigned int n) {
 
 CIOStorage::CIOStorage(unsigned int size, const void* data)
     : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
-      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0),
-      identities(nullptr) {
+      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0), readMask(0),
+      readByte(0), identities(nullptr) {
   Init(size, data, nullptr, size);
 }
 
@@ -88,8 +88,8 @@ CIOStorage::CIOStorage(const char* fileName) : CIOStorage(kDefaultCellSize, null
 
 CIOStorage::CIOStorage(CIOStorage& source)
     : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
-      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0),
-      identities(nullptr) {
+      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0), readMask(0),
+      readByte(0), identities(nullptr) {
   CopyFrom(source);
 }
 
@@ -136,7 +136,7 @@ void CIOStorage::Empty() {
   }
   firstCell = currentCell = nullptr;
   position = nullptr;
-  bitState = bitByte = 0;
+  bitState = bitByte = readMask = readByte = 0;
 }
 
 bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {

@@ -556,3 +556,89 @@ TEST_F(CIOStorageFiles, FileTooLargeForOneCellIsNotLoaded) {
   EXPECT_EQ(s.GetCellUsedSize(), 0u);
   EXPECT_EQ(s.GetInt(), 0);
 }
+
+// A byte half read by GetBit holds no pending bits. Copying, collapsing, exporting or storing the
+// storage after it completes nothing and writes over no unread byte; a byte writer writes at the
+// cursor, right after the half-read byte.
+TEST_F(CIOStorageFiles, HalfReadBitByteIsNeverWrittenBack) {
+  const Bytes loaded{0xAA, 0x11, 0x22, 0x33};
+  const std::string path = dir.File("bits.bin");
+  struct Case {
+    const char* name;
+    std::function<Bytes(CIOStorage&)> act; // returns the bytes the operation produced
+    Bytes produced;
+    Bytes afterwards; // the storage's four bytes afterwards
+  } cases[] = {
+      {"copy",
+       [](CIOStorage& s) {
+         CIOStorage copy(s);
+         return Content(copy);
+       },
+       {0xAA},
+       loaded},
+      {"assignment",
+       [](CIOStorage& s) {
+         CIOStorage assigned;
+         assigned = s;
+         return Content(assigned);
+       },
+       {0xAA},
+       loaded},
+      {"Collapse",
+       [](CIOStorage& s) {
+         auto* block = static_cast<unsigned char*>(s.Collapse());
+         return Bytes(block, block + s.GetSize());
+       },
+       {0xAA},
+       loaded},
+      {"ExportToDisk",
+       [&](CIOStorage& s) {
+         EXPECT_TRUE(s.ExportToDisk(path.c_str()));
+         return VornTest::TextBytes(VornTest::ReadFile(path));
+       },
+       {0xAA},
+       loaded},
+      {"stored into another",
+       [](CIOStorage& s) {
+         CIOStorage holder;
+         holder.Store(&s);
+         return Content(holder);
+       },
+       {0xAA},
+       loaded},
+      {"EndBits and Padd",
+       [](CIOStorage& s) {
+         s.EndBits().Padd();
+         return Content(s);
+       },
+       {0xAA},
+       loaded},
+      {"a byte writer",
+       [](CIOStorage& s) {
+         s.Store('x');
+         return Content(s);
+       },
+       {0xAA, 'x'},
+       {0xAA, 'x', 0x22, 0x33}},
+  };
+  for (unsigned count = 1; count < 8; ++count) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(count) + " bits");
+      CIOStorage s;
+      s.LoadBuffer(loaded.data(), 4);
+      ASSERT_EQ(s.GetBits(count), 0xAAu >> (8 - count));
+      EXPECT_EQ(c.act(s), c.produced);
+      s.Reset(0);
+      Bytes now;
+      for (int i = 0; i < 4; ++i) now.push_back(s.GetByte());
+      EXPECT_EQ(now, c.afterwards);
+    }
+  }
+  // Nothing disturbs the half-read byte itself: its other bits still read.
+  CIOStorage s;
+  s.LoadBuffer(loaded.data(), 4);
+  ASSERT_EQ(s.GetBits(5), 0x15u);
+  CIOStorage copy(s);
+  EXPECT_EQ(s.GetBits(3), 2u);
+  EXPECT_EQ(s.GetByte(), 0x11);
+}

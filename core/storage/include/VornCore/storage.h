@@ -283,7 +283,9 @@ public:
   // The count lowest bits of value, most significant first. Bits above bit 31 are zeros; a count
   // of 0 stores nothing.
   CIOStorage& StoreBits(unsigned int value, unsigned int count);
-  // Completes pending bits with zero bits and appends their byte.
+  // Completes bits pending from StoreBit with zero bits and appends their byte. A byte half read
+  // by GetBit is not pending: EndBits, and every operation that completes bits first (byte
+  // writers, Padd, Collapse, copies, ExportToDisk), leaves it and the bytes after it alone.
   CIOStorage& EndBits();
 
   // Back-patching. PushAddress remembers the start of the most recent value written or read (the
@@ -394,9 +396,11 @@ private:
   // The reading step: sets p to the n bytes at the cursor and moves the cursor past them; false
   // (cursor to the buffer's end) when they do not fit.
   bool ReadAccess(unsigned int n, unsigned char*& p) {
-    // Cleared only when set: a byte store may alias any field, which would make the compiler
-    // reload the cursor on every read.
-    if (bitState != 0) bitState = 0;
+    // A byte read ends bit reading (the rest of a half-read byte is skipped) and, as ever,
+    // drops bits still pending from StoreBit. Cleared only when set: a byte store may alias any
+    // field, which would make the compiler reload the cursor on every read; and tested together,
+    // which keeps the read to one branch.
+    if ((bitState | readMask) != 0) bitState = readMask = 0;
     CustomCell* cell = currentCell;
     p = cell->buffer + cell->usedSize;
     position = p;
@@ -464,8 +468,12 @@ private:
   unsigned char* position;
   uint16_t addressCount;
   uint16_t addressCapacity;
-  uint8_t bitState; // writing: bits pending (0-7); reading: mask of the next bit (128 ... 1)
-  uint8_t bitByte;
+  // Writing and reading bits keep states of their own, so that completing pending bits never
+  // touches a byte that GetBit has half read.
+  uint8_t bitState; // bits written and still pending (0-7)
+  uint8_t bitByte;  // the pending bits, gathered from the least significant end
+  uint8_t readMask; // mask of the next bit of readByte to read (128 ... 1); 0: fetch a new byte
+  uint8_t readByte; // the byte being read bit by bit
   IdentityCopies* identities; // the UniqueIDs GetUniqueID returned; made on need
   ZeroValues zeros;
 };

@@ -73,6 +73,16 @@ unsigned int GrowthSize(unsigned int previous, unsigned int n) {
       std::min<uint64_t>(size, std::numeric_limits<unsigned int>::max()));
 }
 
+// The cells of one storage hold at most 4294967295 bytes in all. The content lies in them, so its
+// size always fits the 32 bits of GetSize and Collapse never allocates a wrapped size. This is
+// how many bytes new cells may still take.
+uint64_t RoomForNewCells(const CustomCell* first) {
+  uint64_t held = 0;
+  for (const CustomCell* cell = first; cell != nullptr; cell = cell->next) held += cell->maxSize;
+  const uint64_t most = std::numeric_limits<uint32_t>::max();
+  return held < most ? most - held : 0;
+}
+
 } // namespace
 
 CIOStorage::CIOStorage(unsigned int size, const void* data)
@@ -149,14 +159,27 @@ bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
   return true;
 }
 
-void CIOStorage::Grow(unsigned int n) {
-  NewBlock(currentCell, GrowthSize(currentCell->maxSize, n));
+unsigned char* CIOStorage::Discarded() {
+  // One per thread, as storages on different threads share nothing.
+  static thread_local unsigned char place[24];
+  return place;
+}
+
+bool CIOStorage::Grow(unsigned int n) {
+  uint64_t size =
+      std::min<uint64_t>(GrowthSize(currentCell->maxSize, n), RoomForNewCells(firstCell));
+  if (size < n) return false;
+  return NewBlock(currentCell, static_cast<unsigned int>(size));
 }
 
 void CIOStorage::AppendBytes(const void* data, std::size_t n) {
+  // All or nothing: a text or block that the cells cannot take whole is not stored at all.
+  std::size_t free = currentCell->maxSize - currentCell->usedSize;
+  if (n > free && n - free > RoomForNewCells(firstCell)) return;
   const unsigned char* from = static_cast<const unsigned char*>(data);
   while (n > 0) {
-    if (currentCell->usedSize == currentCell->maxSize) Grow(1);
+    // Each new cell gets at least 1 byte while there is room, so this does not fail.
+    if (currentCell->usedSize == currentCell->maxSize && !Grow(1)) return;
     CustomCell* cell = currentCell;
     std::size_t chunk = std::min<std::size_t>(n, cell->maxSize - cell->usedSize);
     unsigned char* to = cell->buffer + cell->usedSize;
@@ -226,10 +249,11 @@ bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
 }
 
 unsigned int CIOStorage::GetSize() const {
-  unsigned int size = 0;
+  // Summed wide; the cells never hold more than 32 bits can count (RoomForNewCells).
+  uint64_t size = 0;
   for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next)
     size += cell->usedSize;
-  return size;
+  return static_cast<unsigned int>(size);
 }
 
 CIOStorage& CIOStorage::Padd() {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -136,6 +137,47 @@ TEST(CIOStorage, CellsTooSmallForAValueGrowToHoldIt) {
   s.Store(-2).Store(1.0);
   EXPECT_EQ(Content(s),
             VornTest::Concat({VornTest::Little(0xFFFFFFFE, 4), Bytes{0, 0, 0, 0, 0, 0, 240, 63}}));
+}
+
+// The cells of a storage hold at most 4294967295 bytes in all, so GetSize never wraps: the last
+// cell is made smaller to stay within that, and a value that no longer fits is not stored at all,
+// not even in part. The big cells come from calloc and only a few of their pages are touched.
+TEST(CIOStorage, ContentNeverPasses4294967295Bytes) {
+  constexpr unsigned kMost = 0xFFFFFFFFu;
+  std::unique_ptr<CIOStorage> full;
+  try {
+    full = std::make_unique<CIOStorage>(kMost);
+  } catch (const std::bad_alloc&) {
+    GTEST_SKIP() << "no address space for a 4 GiB cell";
+  }
+  full->Reset(kMost - 1); // 4294967294 bytes of content
+  full->Store('a');
+  ASSERT_EQ(full->GetSize(), kMost);
+  VornCore::UniqueID id;
+  id.Set(1, 2);
+  full->Store('b').Store(7).Store(1.0).Store(id).Store("text").StoreASCII(12).StoreBits(255, 8);
+  full->Padd();
+  EXPECT_EQ(full->GetSize(), kMost) << "nothing more is stored";
+  EXPECT_EQ(full->GetCellMaxSize(), kMost) << "and no cell is chained";
+  full->Reset(kMost - 1);
+  EXPECT_EQ(full->GetByte(), 'a');
+  full.reset();
+
+  CIOStorage s(0xC0000000u); // 3 GiB
+  s.Reset(0xC0000000u - 2);
+  s.Store(1); // 2 bytes left: a new cell, of the 1 GiB that is left
+  EXPECT_EQ(s.GetCellMaxSize(), 0x3FFFFFFFu);
+  EXPECT_EQ(s.GetSize(), 0xC0000002u);
+  s.Reset(0x3FFFFFFFu - 7); // 7 bytes left in all
+  EXPECT_EQ(s.GetSize(), 0xFFFFFFF6u);
+  s.Store("abcd").Store("wxyz").Store(2).Store("xyz");
+  // The 2 bytes the int left free in the first cell are held by it, though not content.
+  EXPECT_EQ(s.GetSize(), kMost - 2) << "\"wxyz\" and the int did not fit the 3 bytes left";
+  EXPECT_EQ(s.GetCellMaxSize(), 0x3FFFFFFFu);
+  s.Reset(0x3FFFFFFFu - 7);
+  std::string tail;
+  for (int i = 0; i < 7; ++i) tail += static_cast<char>(s.GetByte());
+  EXPECT_EQ(tail, "abcdxyz");
 }
 
 TEST(CIOStorage, CopyIsOneFullCellOfTheSourcesContent) {

@@ -19,6 +19,10 @@
 // A typed value is always written whole into one cell; texts and raw blocks may run on into the
 // next one. Every byte-level writer first completes pending bits, so values start on a byte.
 //
+// A storage holds at most 4294967295 bytes, the most its 32-bit sizes can say: its cells never
+// hold more in all (the last one is made smaller to stay within that), and a writer whose value,
+// text or block no longer fits stores nothing of it.
+//
 // Writing appends at the cursor (the used size of the last cell); reading takes bytes at the same
 // cursor and moves it on. Readers and Reset only ever see the last cell, so reading is meant for
 // single-cell storages: loaded ones, copies (a copy is collapsed into one cell) or a LoadBuffer of
@@ -354,14 +358,20 @@ private:
   void CopyFrom(CIOStorage& source);
   static bool SaveCell(const CustomCell* cell, FILE* stream);
 
-  // Chains a new cell if n more bytes do not fit in the current one.
-  void CheckArray(unsigned int n) {
-    if (n > currentCell->maxSize - currentCell->usedSize) Grow(n);
+  // Chains a new cell if n more bytes do not fit in the current one; false when the cells cannot
+  // grow by a cell that holds them.
+  bool CheckArray(unsigned int n) {
+    return n <= currentCell->maxSize - currentCell->usedSize || Grow(n);
   }
-  void Grow(unsigned int n);
-  // Reserves n bytes at the cursor and returns their address (pending bits are not touched).
+  bool Grow(unsigned int n);
+  // Where a refused typed value (at most 24 bytes) is written. It lies outside the storage: a
+  // place inside it, written through a pointer, would make the compiler reload the cell's fields
+  // on every read.
+  static unsigned char* Discarded();
+  // Reserves n bytes at the cursor and returns their address (pending bits are not touched). A
+  // value the cells can no longer take is written to a scratch place and so not stored.
   unsigned char* PrepareAccess(unsigned int n) {
-    CheckArray(n);
+    if (!CheckArray(n)) return Discarded();
     CustomCell* cell = currentCell;
     unsigned char* p = cell->buffer + cell->usedSize;
     cell->usedSize += n;

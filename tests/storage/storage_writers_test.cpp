@@ -14,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 
 using VornCore::CIOStorage;
 using VornTest::Bytes;
@@ -237,6 +238,45 @@ TEST(CIOStorage, FormattedTextThatOverflowsRaisesTheBoxAndIsCut) {
     EXPECT_EQ(Content(t), Bytes(4095, 'b'));
   }
   VornCore::SetMessageBoxHandler(previous);
+}
+
+namespace {
+
+// Only numbers, enumerations and pointers may follow a format: a class object such as a String
+// would go through C varargs as raw bytes, so the variable-argument StoreASCII does not compile
+// with one.
+enum class Colour { Red = 3 };
+enum Plain { kPlainTwo = 2 };
+using VornCore::storage_detail::IsFormatArgument;
+static_assert(IsFormatArgument<int>::value && IsFormatArgument<double>::value &&
+                  IsFormatArgument<char>::value && IsFormatArgument<bool>::value &&
+                  IsFormatArgument<unsigned long>::value && IsFormatArgument<float>::value,
+              "numbers are format arguments");
+static_assert(IsFormatArgument<Colour>::value && IsFormatArgument<Plain>::value,
+              "enumerations are format arguments");
+static_assert(IsFormatArgument<const char*>::value && IsFormatArgument<void*>::value &&
+                  IsFormatArgument<std::decay_t<const char[4]>>::value &&
+                  IsFormatArgument<void (*)()>::value,
+              "pointers are format arguments");
+static_assert(!IsFormatArgument<VornCore::String>::value, "a String is not a format argument");
+static_assert(!IsFormatArgument<std::string>::value &&
+                  !IsFormatArgument<VornCore::CVector3>::value &&
+                  !IsFormatArgument<std::nullptr_t>::value,
+              "class objects and a bare nullptr are not format arguments");
+
+} // namespace
+
+TEST(CIOStorage, FormattedArgumentsOfEveryKindMatchTheCLibrary) {
+  int local = 0;
+  const void* address = &local;
+  const char text[] = "txt";
+  CIOStorage s;
+  s.StoreASCII("%d|%d|%s|%p|%c|%lu|%.1f", Colour::Red, kPlainTwo, text, address, 'q', 99UL, 2.5f);
+  char expected[256];
+  int n = std::snprintf(expected, sizeof expected, "%d|%d|%s|%p|%c|%lu|%.1f",
+                        static_cast<int>(Colour::Red), static_cast<int>(kPlainTwo), text, address,
+                        'q', 99UL, 2.5);
+  EXPECT_EQ(Content(s), Bytes(expected, expected + n));
 }
 
 TEST(CIOStorage, BitFieldImages) {

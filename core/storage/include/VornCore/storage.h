@@ -156,6 +156,13 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
   return *::new (slot) T(value);
 }
 
+// What the variable-argument StoreASCII passes on through C varargs: numbers, enumerations and
+// pointers. A class object such as a String would go through `...` as raw bytes.
+template <class T>
+struct IsFormatArgument
+    : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value ||
+                                       std::is_pointer<T>::value> {};
+
 } // namespace storage_detail
 
 class VORN_CORE_API CIOStorage {
@@ -276,9 +283,14 @@ public:
   // it is, '%' included). The text is formatted into one buffer shared by all storages; one of
   // 4096 characters or more raises the box "Fatal error" / "CIOStorage::StoreASCII:: buffer
   // overflow!!" and is stored cut at 4095 characters. Arguments go through C varargs, so texts
-  // are passed as const char*, not as String.
+  // are passed as const char*, not as String. Only the kinds of the arguments are checked (each
+  // must be a number, an enumeration or a pointer, or the call does not compile); the compiler
+  // does not match them against the format, so "%s" with an int is not caught.
   template <class First, class... Rest>
   CIOStorage& StoreASCII(const char* format, First first, Rest... rest) {
+    static_assert(storage_detail::IsFormatArgument<First>::value &&
+                      (storage_detail::IsFormatArgument<Rest>::value && ...),
+                  "StoreASCII formats numbers, enumerations and pointers: pass a String's Get()");
     return StoreFormatted(format, first, rest...);
   }
 

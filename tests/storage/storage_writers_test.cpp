@@ -292,7 +292,27 @@ TEST(CIOStorage, BitFieldImages) {
       {"a bit, then a char", [](CIOStorage& s) { s.StoreBit(true).Store('\x07'); }, {128, 7}},
       {"a bit, then an int", [](CIOStorage& s) { s.StoreBit(true).Store(1); }, {128, 1, 0, 0, 0}},
       {"a bit, then a text", [](CIOStorage& s) { s.StoreBit(true).StoreASCII("a"); }, {128, 'a'}},
-      {"a bit, then a null text", [](CIOStorage& s) { s.StoreBit(true).Store(""); }, {128}},
+      // A text writer completes pending bits even when it has nothing to write: the second bit
+      // starts a byte of its own.
+      {"a bit, an empty text, a bit",
+       [](CIOStorage& s) { s.StoreBit(true).Store("").StoreBit(true); },
+       {128, 128}},
+      {"a bit, a null text, a bit",
+       [](CIOStorage& s) {
+         s.StoreBit(true).Store(static_cast<const char*>(nullptr)).StoreBit(true);
+       },
+       {128, 128}},
+      {"a bit, a String without text, a bit",
+       [](CIOStorage& s) { s.StoreBit(true).Store(VornCore::String()).StoreBit(true); },
+       {128, 128}},
+      {"a bit, an empty ASCII text, a bit",
+       [](CIOStorage& s) { s.StoreBit(true).StoreASCII("").StoreBit(true); },
+       {128, 128}},
+      {"a bit, a null ASCII text, a bit",
+       [](CIOStorage& s) {
+         s.StoreBit(true).StoreASCII(static_cast<const char*>(nullptr)).StoreBit(true);
+       },
+       {128, 128}},
       {"1 in 1 bit", [](CIOStorage& s) { s.StoreBits(1, 1).EndBits(); }, {128}},
       {"258 in 16 bits is most significant first",
        [](CIOStorage& s) { s.StoreBits(258, 16); },

@@ -114,29 +114,42 @@ TEST(CIOStorage, ConstructorOverABlockHoldsItWithTheCursorAtItsEnd) {
 // A cell that is empty, or smaller than half of a value, cannot make room by doubling: the new
 // cell is sized for the value itself.
 TEST(CIOStorage, CellsTooSmallForAValueGrowToHoldIt) {
+  const Bytes minusTwo = VornTest::Little(0xFFFFFFFE, 4);
+  const Bytes one{0, 0, 0, 0, 0, 0, 240, 63};
+  const Bytes abc{'a', 'b', 'c'};
+  const Bytes vector =
+      VornTest::Concat({VornTest::Little(0x3F800000, 4), VornTest::Little(0x40000000, 4),
+                        VornTest::Little(0x40400000, 4), VornTest::Little(0x40800000, 4)});
   struct Case {
     const char* name;
     unsigned first;
-    unsigned valueSize;
-  } cases[] = {{"empty cell, int", 0, 4},
-               {"empty cell, double", 0, 8},
-               {"1 byte, double", 1, 8},
-               {"3 bytes, identifier-sized block", 3, 16},
-               {"2 bytes, char", 2, 1}};
+    std::function<void(CIOStorage&)> write;
+    unsigned lastMax, lastUsed, size; // the current cell's sizes and the storage's size after
+    Bytes content;
+  } cases[] = {
+      {"empty cell, int", 0, [](CIOStorage& s) { s.Store(-2); }, 4, 4, 4, minusTwo},
+      {"empty cell, double", 0, [](CIOStorage& s) { s.Store(1.0); }, 8, 8, 8, one},
+      // Doubling the 1-byte cell gives 2 bytes: the new cell is sized for the double instead.
+      {"1 byte, double", 1, [](CIOStorage& s) { s.Store(1.0); }, 8, 8, 8, one},
+      {"3 bytes, 16-byte vector", 3, [](CIOStorage& s) { s.Store(VornCore::CVector4(1, 2, 3, 4)); },
+       16, 16, 16, vector},
+      // Where doubling is enough, it is the rule.
+      {"2 bytes, chars", 2, [](CIOStorage& s) { s.Store('a').Store('b').Store('c'); }, 4, 1, 3,
+       abc},
+      {"empty cell, int then double", 0, [](CIOStorage& s) { s.Store(-2).Store(1.0); }, 8, 8, 12,
+       VornTest::Concat({minusTwo, one})},
+      // A text is appended byte by byte: cells of 1 and then 2 bytes.
+      {"empty cell, text", 0, [](CIOStorage& s) { s.Store("abc"); }, 2, 2, 3, abc},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CIOStorage s(c.first);
-    if (c.valueSize == 4) s.Store(-2);
-    if (c.valueSize == 8) s.Store(1.0);
-    if (c.valueSize == 16) s.Store(VornCore::CVector4(1, 2, 3, 4));
-    if (c.valueSize == 1) s.Store('a').Store('b').Store('c');
-    EXPECT_GE(s.GetCellMaxSize(), c.valueSize);
-    EXPECT_LE(s.GetCellUsedSize(), s.GetCellMaxSize());
+    c.write(s);
+    EXPECT_EQ(s.GetCellMaxSize(), c.lastMax);
+    EXPECT_EQ(s.GetCellUsedSize(), c.lastUsed);
+    EXPECT_EQ(s.GetSize(), c.size);
+    EXPECT_EQ(Content(s), c.content);
   }
-  CIOStorage s(0u);
-  s.Store(-2).Store(1.0);
-  EXPECT_EQ(Content(s),
-            VornTest::Concat({VornTest::Little(0xFFFFFFFE, 4), Bytes{0, 0, 0, 0, 0, 0, 240, 63}}));
 }
 
 // The cells of a storage hold at most 4294967295 bytes in all, so GetSize never wraps: the last

@@ -7,24 +7,55 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+
+#include <sys/stat.h>
 
 namespace VornCore {
 namespace {
 
 using CustomCell = CIOStorage::CustomCell;
 
+struct FreeBlock {
+  void operator()(void* block) const { std::free(block); }
+};
+struct CloseStream {
+  void operator()(FILE* stream) const { std::fclose(stream); }
+};
+
+// Opens fileName for binary reading and measures it from the open file, so that what is measured
+// is what is read. Only a regular file counts as opened: fopen also opens a directory, whose end
+// offset is no size (ext4 reports LLONG_MAX), and a pipe or a device has no size at all. A file
+// of more than 4294967295 bytes cannot be held in one cell, so it cannot be opened either.
+std::unique_ptr<FILE, CloseStream> OpenForLoading(const char* fileName, unsigned int& size) {
+  size = 0;
+  if (fileName == nullptr) return nullptr;
+  std::unique_ptr<FILE, CloseStream> file(std::fopen(fileName, "rb"));
+  if (file == nullptr) return nullptr;
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > std::numeric_limits<unsigned int>::max())
+    return nullptr;
+  size = static_cast<unsigned int>(info.st_size);
+  return file;
+}
+
 // A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
 // fill says whether the bytes are zeroed (they are not when they are about to be copied over);
-// calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. Heap
-// exhaustion raises the standard allocation failure, as everywhere in the library.
+// calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. The buffer
+// comes from malloc/calloc and the cell record from new. Heap exhaustion raises the standard
+// allocation failure, as everywhere in the library; the buffer is held until the record exists,
+// so a failing record does not leak it.
 CustomCell* MakeCell(unsigned int size, bool fill) {
   std::size_t bytes = static_cast<std::size_t>(size) + 1;
-  void* block = fill ? std::calloc(bytes, 1) : std::malloc(bytes);
-  if (block == nullptr) throw std::bad_alloc();
-  unsigned char* buffer = static_cast<unsigned char*>(block);
-  buffer[size] = 0;
-  return new CustomCell{nullptr, buffer, 0, size, nullptr};
+  std::unique_ptr<unsigned char, FreeBlock> buffer(
+      static_cast<unsigned char*>(fill ? std::calloc(bytes, 1) : std::malloc(bytes)));
+  if (buffer == nullptr) throw std::bad_alloc();
+  buffer.get()[size] = 0;
+  CustomCell* cell = new CustomCell{nullptr, buffer.get(), 0, size, nullptr};
+  buffer.release();
+  return cell;
 }
 
 void FreeCell(CustomCell* cell) {
@@ -42,12 +73,22 @@ unsigned int GrowthSize(unsigned int previous, unsigned int n) {
       std::min<uint64_t>(size, std::numeric_limits<unsigned int>::max()));
 }
 
+// The cells of one storage hold at most 4294967295 bytes in all. The content lies in them, so its
+// size always fits the 32 bits of GetSize and Collapse never allocates a wrapped size. This is
+// how many bytes new cells may still take.
+uint64_t RoomForNewCells(const CustomCell* first) {
+  uint64_t held = 0;
+  for (const CustomCell* cell = first; cell != nullptr; cell = cell->next) held += cell->maxSize;
+  const uint64_t most = std::numeric_limits<uint32_t>::max();
+  return held < most ? most - held : 0;
+}
+
 } // namespace
 
 CIOStorage::CIOStorage(unsigned int size, const void* data)
     : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
-      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0),
-      identities(nullptr) {
+      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0), readMask(0),
+      readByte(0), identities(nullptr) {
   Init(size, data, nullptr, size);
 }
 
@@ -57,8 +98,8 @@ CIOStorage::CIOStorage(const char* fileName) : CIOStorage(kDefaultCellSize, null
 
 CIOStorage::CIOStorage(CIOStorage& source)
     : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
-      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0),
-      identities(nullptr) {
+      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0), readMask(0),
+      readByte(0), identities(nullptr) {
   CopyFrom(source);
 }
 
@@ -66,11 +107,13 @@ CIOStorage::~CIOStorage() { Empty(); }
 
 CIOStorage& CIOStorage::operator=(CIOStorage& source) {
   if (&source == this) return *this;
-  Empty();
-  CopyFrom(source);
+  CopyFrom(source); // discards the own content once the copy is made
   return *this;
 }
 
+// The new cell is made and filled before the old content is discarded: data (or the file name a
+// loader opened) may lie in memory this storage owns, and a failing allocation leaves the old
+// content as it was.
 void CIOStorage::Init(unsigned int size, const void* data, FILE* stream, unsigned int usedSize) {
   CustomCell* cell = MakeCell(size, data == nullptr && stream == nullptr);
   if (data != nullptr) {
@@ -82,6 +125,7 @@ void CIOStorage::Init(unsigned int size, const void* data, FILE* stream, unsigne
     std::memset(cell->buffer + read, 0, size - read);
     cell->usedSize = usedSize;
   }
+  Empty();
   firstCell = currentCell = cell;
   position = cell->buffer;
 }
@@ -102,7 +146,7 @@ void CIOStorage::Empty() {
   }
   firstCell = currentCell = nullptr;
   position = nullptr;
-  bitState = bitByte = 0;
+  bitState = bitByte = readMask = readByte = 0;
 }
 
 bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
@@ -115,14 +159,27 @@ bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
   return true;
 }
 
-void CIOStorage::Grow(unsigned int n) {
-  NewBlock(currentCell, GrowthSize(currentCell->maxSize, n));
+unsigned char* CIOStorage::Discarded() {
+  // One per thread, as storages on different threads share nothing.
+  static thread_local unsigned char place[24];
+  return place;
+}
+
+bool CIOStorage::Grow(unsigned int n) {
+  uint64_t size =
+      std::min<uint64_t>(GrowthSize(currentCell->maxSize, n), RoomForNewCells(firstCell));
+  if (size < n) return false;
+  return NewBlock(currentCell, static_cast<unsigned int>(size));
 }
 
 void CIOStorage::AppendBytes(const void* data, std::size_t n) {
+  // All or nothing: a text or block that the cells cannot take whole is not stored at all.
+  std::size_t free = currentCell->maxSize - currentCell->usedSize;
+  if (n > free && n - free > RoomForNewCells(firstCell)) return;
   const unsigned char* from = static_cast<const unsigned char*>(data);
   while (n > 0) {
-    if (currentCell->usedSize == currentCell->maxSize) Grow(1);
+    // Each new cell gets at least 1 byte while there is room, so this does not fail.
+    if (currentCell->usedSize == currentCell->maxSize && !Grow(1)) return;
     CustomCell* cell = currentCell;
     std::size_t chunk = std::min<std::size_t>(n, cell->maxSize - cell->usedSize);
     unsigned char* to = cell->buffer + cell->usedSize;
@@ -146,34 +203,15 @@ void CIOStorage::CopyFrom(CIOStorage& source) {
   Init(size, block, nullptr, size);
 }
 
-unsigned int CIOStorage::GetFileSize(const char* fileName) {
-  if (fileName == nullptr) return 0;
-  FILE* file = std::fopen(fileName, "rb");
-  if (file == nullptr) return 0;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fclose(file);
-  if (size <= 0) return 0;
-  return static_cast<unsigned int>(std::min<unsigned long>(
-      static_cast<unsigned long>(size), std::numeric_limits<unsigned int>::max()));
-}
-
 CIOStorage& CIOStorage::LoadFile(const char* fileName) {
-  Empty();
-  unsigned int size = GetFileSize(fileName);
-  if (size == 0) size = kDefaultCellSize;
-  FILE* file = fileName != nullptr ? std::fopen(fileName, "rb") : nullptr;
-  if (file == nullptr) {
-    Init(kDefaultCellSize, nullptr, nullptr, 0);
-    return *this;
-  }
-  Init(size, nullptr, file, 0);
-  std::fclose(file);
+  unsigned int size = 0;
+  std::unique_ptr<FILE, CloseStream> file = OpenForLoading(fileName, size);
+  // A file that cannot be opened, like an empty one, leaves one 4096-byte cell of zeros.
+  Init(size != 0 ? size : kDefaultCellSize, nullptr, file.get(), 0);
   return *this;
 }
 
 CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
-  Empty();
   if (data == nullptr)
     Init(kDefaultCellSize, nullptr, nullptr, 0);
   else
@@ -182,7 +220,6 @@ CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
 }
 
 CIOStorage& CIOStorage::Clean() {
-  Empty();
   Init(kDefaultCellSize, nullptr, nullptr, 0);
   return *this;
 }
@@ -212,10 +249,11 @@ bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
 }
 
 unsigned int CIOStorage::GetSize() const {
-  unsigned int size = 0;
+  // Summed wide; the cells never hold more than 32 bits can count (RoomForNewCells).
+  uint64_t size = 0;
   for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next)
     size += cell->usedSize;
-  return size;
+  return static_cast<unsigned int>(size);
 }
 
 CIOStorage& CIOStorage::Padd() {

@@ -13,7 +13,7 @@ constexpr std::size_t kMaxChunkName = 1023;
 } // namespace
 
 unsigned char* CIOStorage::GetString() {
-  bitState = 0;
+  bitState = readMask = 0;
   CustomCell* cell = currentCell;
   unsigned char* start = cell->buffer + cell->usedSize;
   std::size_t rest = cell->maxSize - cell->usedSize;
@@ -45,13 +45,13 @@ const UniqueID& CIOStorage::GetUniqueID() {
 }
 
 bool CIOStorage::GetBit() {
-  if (bitState == 0) {
+  if (readMask == 0) {
     unsigned char* p;
-    bitByte = ReadAccess(1, p) ? *p : 0;
-    bitState = 128;
+    readByte = ReadAccess(1, p) ? *p : 0;
+    readMask = 128;
   }
-  bool bit = (bitByte & bitState) != 0;
-  bitState = static_cast<uint8_t>(bitState >> 1);
+  bool bit = (readByte & readMask) != 0;
+  readMask = static_cast<uint8_t>(readMask >> 1);
   return bit;
 }
 

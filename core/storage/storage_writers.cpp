@@ -179,13 +179,13 @@ CIOStorage& CIOStorage::StoreBits(unsigned int value, unsigned int count) {
 }
 
 CIOStorage& CIOStorage::EndBits() {
-  // 1 to 7 bits pending: fill the low end with zero bits. A larger state is the mask left by
-  // reading bits, which has nothing to flush.
-  if (bitState != 0 && bitState < 8) {
-    bitByte = static_cast<uint8_t>(bitByte << (8 - bitState));
-    *PrepareAccess(1) = bitByte;
+  // Only bits written are pending here: a byte half read by GetBit has its own state, and
+  // completing it would write over the bytes not yet read.
+  if (bitState != 0) {
+    const uint8_t byte = static_cast<uint8_t>(bitByte << (8 - bitState));
+    *PrepareAccess(1) = byte;
+    bitState = 0;
   }
-  bitState = 0;
   return *this;
 }
 

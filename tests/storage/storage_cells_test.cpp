@@ -1,5 +1,6 @@
 // CIOStorage: cells and their growth, construction, loading, copying, size, padding, collapsing,
 // export and cursor control.
+#include "storage/failing_new.h"
 #include "storage/storage_bytes.h"
 #include "support/process.h"
 
@@ -8,8 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
 
 using VornCore::CIOStorage;
 using VornTest::Bytes;
@@ -105,29 +114,83 @@ TEST(CIOStorage, ConstructorOverABlockHoldsItWithTheCursorAtItsEnd) {
 // A cell that is empty, or smaller than half of a value, cannot make room by doubling: the new
 // cell is sized for the value itself.
 TEST(CIOStorage, CellsTooSmallForAValueGrowToHoldIt) {
+  const Bytes minusTwo = VornTest::Little(0xFFFFFFFE, 4);
+  const Bytes one{0, 0, 0, 0, 0, 0, 240, 63};
+  const Bytes abc{'a', 'b', 'c'};
+  const Bytes vector =
+      VornTest::Concat({VornTest::Little(0x3F800000, 4), VornTest::Little(0x40000000, 4),
+                        VornTest::Little(0x40400000, 4), VornTest::Little(0x40800000, 4)});
   struct Case {
     const char* name;
     unsigned first;
-    unsigned valueSize;
-  } cases[] = {{"empty cell, int", 0, 4},
-               {"empty cell, double", 0, 8},
-               {"1 byte, double", 1, 8},
-               {"3 bytes, identifier-sized block", 3, 16},
-               {"2 bytes, char", 2, 1}};
+    std::function<void(CIOStorage&)> write;
+    unsigned lastMax, lastUsed, size; // the current cell's sizes and the storage's size after
+    Bytes content;
+  } cases[] = {
+      {"empty cell, int", 0, [](CIOStorage& s) { s.Store(-2); }, 4, 4, 4, minusTwo},
+      {"empty cell, double", 0, [](CIOStorage& s) { s.Store(1.0); }, 8, 8, 8, one},
+      // Doubling the 1-byte cell gives 2 bytes: the new cell is sized for the double instead.
+      {"1 byte, double", 1, [](CIOStorage& s) { s.Store(1.0); }, 8, 8, 8, one},
+      {"3 bytes, 16-byte vector", 3, [](CIOStorage& s) { s.Store(VornCore::CVector4(1, 2, 3, 4)); },
+       16, 16, 16, vector},
+      // Where doubling is enough, it is the rule.
+      {"2 bytes, chars", 2, [](CIOStorage& s) { s.Store('a').Store('b').Store('c'); }, 4, 1, 3,
+       abc},
+      {"empty cell, int then double", 0, [](CIOStorage& s) { s.Store(-2).Store(1.0); }, 8, 8, 12,
+       VornTest::Concat({minusTwo, one})},
+      // A text is appended byte by byte: cells of 1 and then 2 bytes.
+      {"empty cell, text", 0, [](CIOStorage& s) { s.Store("abc"); }, 2, 2, 3, abc},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CIOStorage s(c.first);
-    if (c.valueSize == 4) s.Store(-2);
-    if (c.valueSize == 8) s.Store(1.0);
-    if (c.valueSize == 16) s.Store(VornCore::CVector4(1, 2, 3, 4));
-    if (c.valueSize == 1) s.Store('a').Store('b').Store('c');
-    EXPECT_GE(s.GetCellMaxSize(), c.valueSize);
-    EXPECT_LE(s.GetCellUsedSize(), s.GetCellMaxSize());
+    c.write(s);
+    EXPECT_EQ(s.GetCellMaxSize(), c.lastMax);
+    EXPECT_EQ(s.GetCellUsedSize(), c.lastUsed);
+    EXPECT_EQ(s.GetSize(), c.size);
+    EXPECT_EQ(Content(s), c.content);
   }
-  CIOStorage s(0u);
-  s.Store(-2).Store(1.0);
-  EXPECT_EQ(Content(s),
-            VornTest::Concat({VornTest::Little(0xFFFFFFFE, 4), Bytes{0, 0, 0, 0, 0, 0, 240, 63}}));
+}
+
+// The cells of a storage hold at most 4294967295 bytes in all, so GetSize never wraps: the last
+// cell is made smaller to stay within that, and a value that no longer fits is not stored at all,
+// not even in part. The big cells come from calloc and only a few of their pages are touched.
+TEST(CIOStorage, ContentNeverPasses4294967295Bytes) {
+  constexpr unsigned kMost = 0xFFFFFFFFu;
+  std::unique_ptr<CIOStorage> full;
+  try {
+    full = std::make_unique<CIOStorage>(kMost);
+  } catch (const std::bad_alloc&) {
+    GTEST_SKIP() << "no address space for a 4 GiB cell";
+  }
+  full->Reset(kMost - 1); // 4294967294 bytes of content
+  full->Store('a');
+  ASSERT_EQ(full->GetSize(), kMost);
+  VornCore::UniqueID id;
+  id.Set(1, 2);
+  full->Store('b').Store(7).Store(1.0).Store(id).Store("text").StoreASCII(12).StoreBits(255, 8);
+  full->Padd();
+  EXPECT_EQ(full->GetSize(), kMost) << "nothing more is stored";
+  EXPECT_EQ(full->GetCellMaxSize(), kMost) << "and no cell is chained";
+  full->Reset(kMost - 1);
+  EXPECT_EQ(full->GetByte(), 'a');
+  full.reset();
+
+  CIOStorage s(0xC0000000u); // 3 GiB
+  s.Reset(0xC0000000u - 2);
+  s.Store(1); // 2 bytes left: a new cell, of the 1 GiB that is left
+  EXPECT_EQ(s.GetCellMaxSize(), 0x3FFFFFFFu);
+  EXPECT_EQ(s.GetSize(), 0xC0000002u);
+  s.Reset(0x3FFFFFFFu - 7); // 7 bytes left in all
+  EXPECT_EQ(s.GetSize(), 0xFFFFFFF6u);
+  s.Store("abcd").Store("wxyz").Store(2).Store("xyz");
+  // The 2 bytes the int left free in the first cell are held by it, though not content.
+  EXPECT_EQ(s.GetSize(), kMost - 2) << "\"wxyz\" and the int did not fit the 3 bytes left";
+  EXPECT_EQ(s.GetCellMaxSize(), 0x3FFFFFFFu);
+  s.Reset(0x3FFFFFFFu - 7);
+  std::string tail;
+  for (int i = 0; i < 7; ++i) tail += static_cast<char>(s.GetByte());
+  EXPECT_EQ(tail, "abcdxyz");
 }
 
 TEST(CIOStorage, CopyIsOneFullCellOfTheSourcesContent) {
@@ -293,6 +356,25 @@ TEST(CIOStorage, LoadBufferCopiesTheBlockWithTheCursorAtTheStart) {
   EXPECT_EQ(Content(s), (Bytes{5, 0, 0, 0}));
 }
 
+// The block to load may be memory of the storage itself: its collapse block or its own cell.
+TEST(CIOStorage, LoadBufferOfTheStoragesOwnMemory) {
+  CIOStorage s(4u);
+  s.Store(1).Store('x').Store(2); // three cells
+  const Bytes content = Content(s);
+  s.LoadBuffer(s.Collapse(), s.GetSize());
+  ASSERT_EQ(s.GetCellMaxSize(), 9u);
+  for (unsigned i = 0; i < 9; ++i) EXPECT_EQ(s.GetByte(), content[i]) << "byte " << i;
+
+  CIOStorage t;
+  t.Store("abcdef");
+  t.Reset(2);
+  t.LoadBuffer(t.GetAddress(), 3);
+  ASSERT_EQ(t.GetCellMaxSize(), 3u);
+  EXPECT_EQ(t.GetByte(), 'c');
+  EXPECT_EQ(t.GetByte(), 'd');
+  EXPECT_EQ(t.GetByte(), 'e');
+}
+
 // Bits still pending, or half read, belong to the content being discarded.
 TEST(CIOStorage, DiscardingTheContentDropsPendingBits) {
   CIOStorage s;
@@ -307,6 +389,28 @@ TEST(CIOStorage, DiscardingTheContentDropsPendingBits) {
   EXPECT_TRUE(s.GetBit());
   s.LoadBuffer(zeros.data(), 1);
   EXPECT_FALSE(s.GetBit()) << "a bit read after loading comes from the new bytes";
+}
+
+// The new cell's record is refused after its buffer was allocated: the buffer is given back
+// (LeakSanitizer reports it otherwise) and the storage is left as it was.
+TEST(CIOStorage, CellThatCannotBeMadeLeavesTheStorageAsItWas) {
+  CIOStorage s(4u);
+  s.Store(1);
+  bool threw = false;
+  {
+    VornTest::FailingNew failing(0);
+    try {
+      s.Store('x'); // the cell is full: a new one must be chained
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    ASSERT_TRUE(failing.Failed());
+  }
+  ASSERT_TRUE(threw);
+  EXPECT_EQ(s.GetCellMaxSize(), 4u) << "no cell was chained";
+  EXPECT_EQ(Content(s), (Bytes{1, 0, 0, 0}));
+  s.Store('x');
+  EXPECT_EQ(Content(s), (Bytes{1, 0, 0, 0, 'x'})) << "the storage still grows afterwards";
 }
 
 class CIOStorageFiles : public ::testing::Test {
@@ -336,6 +440,81 @@ TEST_F(CIOStorageFiles, ExportWritesTheBareContentAndLoadFileReadsItBack) {
   EXPECT_EQ(again.GetSize(), 0u);
   again.GetInt();
   EXPECT_EQ(again.GetSize(), 4u);
+}
+
+// The file name may lie in the storage that loads the file: a text read in place, or the
+// collapse block.
+TEST_F(CIOStorageFiles, LoadFileOfANameHeldByTheStorage) {
+  const std::string path = dir.File("named.bin");
+  VornTest::WriteFile(path, "payload");
+  for (bool fromCollapse : {false, true}) {
+    SCOPED_TRACE(fromCollapse ? "name in the collapse block" : "name read in place");
+    CIOStorage s;
+    s.Store(path.c_str()).Store('\0');
+    const char* name = nullptr;
+    if (fromCollapse) {
+      name = static_cast<const char*>(s.Collapse());
+    } else {
+      s.Reset(0);
+      name = reinterpret_cast<const char*>(s.GetString());
+    }
+    s.LoadFile(name);
+    ASSERT_EQ(s.GetCellMaxSize(), 7u);
+    std::string loaded;
+    for (int i = 0; i < 7; ++i) loaded += static_cast<char>(s.GetByte());
+    EXPECT_EQ(loaded, "payload");
+  }
+}
+
+// Each allocation of an operation that replaces the content is refused in turn: the operation
+// throws std::bad_alloc and the storage keeps its old content, pending bit included, and stays
+// usable.
+TEST_F(CIOStorageFiles, ReplacingTheContentKeepsTheOldOneWhenMemoryRunsOut) {
+  const std::string path = dir.File("load.bin");
+  VornTest::WriteFile(path, "file content");
+  const Bytes block = Counting(50);
+  CIOStorage source(2u);
+  source.Store("abc");
+  struct Case {
+    const char* name;
+    std::function<void(CIOStorage&)> replace;
+  } cases[] = {
+      {"Clean", [](CIOStorage& s) { s.Clean(); }},
+      {"LoadBuffer", [&](CIOStorage& s) { s.LoadBuffer(block.data(), 50); }},
+      {"LoadBuffer of null", [](CIOStorage& s) { s.LoadBuffer(nullptr, 50); }},
+      {"LoadFile", [&](CIOStorage& s) { s.LoadFile(path.c_str()); }},
+      {"LoadFile of a missing file",
+       [&](CIOStorage& s) { s.LoadFile(dir.File("missing.bin").c_str()); }},
+      {"assignment", [&](CIOStorage& s) { s = source; }},
+  };
+  const Bytes old{1, 0, 0, 0, 'x', 128};
+  for (const Case& c : cases) {
+    for (int refused = 0;; ++refused) {
+      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(refused) + " refused");
+      CIOStorage s(4u);
+      s.Store(1).Store('x').StoreBit(true); // two cells and a pending bit
+      bool threw = false;
+      bool failed = false;
+      {
+        VornTest::FailingNew failing(refused);
+        try {
+          c.replace(s);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        failed = failing.Failed();
+      }
+      ASSERT_EQ(threw, failed);
+      if (!threw) {
+        EXPECT_GT(refused, 0) << "the operation allocates";
+        break;
+      }
+      EXPECT_EQ(s.GetCellMaxSize(), 8u);
+      EXPECT_EQ(Content(s), old);
+      s.Store('y');
+      EXPECT_EQ(Content(s), VornTest::Concat({old, {'y'}}));
+    }
+  }
 }
 
 TEST_F(CIOStorageFiles, ExportModes) {
@@ -391,4 +570,130 @@ TEST_F(CIOStorageFiles, LoadingAnEmptyOrMissingFileGivesOneEmptyDefaultCell) {
   }
   CIOStorage none(static_cast<const char*>(nullptr));
   EXPECT_EQ(none.GetCellMaxSize(), 4096u);
+}
+
+// Only regular files are loaded. A directory (whose end offset ext4 reports as LLONG_MAX) and a
+// pipe holding bytes both load as a file that cannot be opened.
+TEST_F(CIOStorageFiles, LoadingANonRegularFileGivesOneEmptyDefaultCell) {
+  const std::string directory = dir.File("folder");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A writer that keeps the pipe open lets it be opened for reading without waiting.
+  const int writer = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const Bytes filler(8192, 0xAB);
+  ASSERT_EQ(write(writer, filler.data(), filler.size()), 8192);
+  for (const std::string& name : {directory, pipe}) {
+    SCOPED_TRACE(name);
+    CIOStorage s;
+    s.Store(1);
+    s.LoadFile(name.c_str());
+    EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+    EXPECT_EQ(s.GetCellUsedSize(), 0u);
+    EXPECT_EQ(s.GetInt(), 0) << "nothing was read from it";
+    CIOStorage constructed(name.c_str());
+    EXPECT_EQ(constructed.GetCellMaxSize(), 4096u);
+  }
+  close(writer);
+}
+
+// A file of more than 4294967295 bytes does not fit one cell: it is not loaded at all (not cut).
+// The file is sparse, so it takes no room on the disk.
+TEST_F(CIOStorageFiles, FileTooLargeForOneCellIsNotLoaded) {
+  const std::string path = dir.File("huge.bin");
+  VornTest::WriteFile(path, "head");
+  if (truncate(path.c_str(), (off_t{1} << 32) + 1) != 0) GTEST_SKIP() << "no sparse file here";
+  CIOStorage s;
+  s.Store(1);
+  s.LoadFile(path.c_str());
+  EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+  EXPECT_EQ(s.GetCellUsedSize(), 0u);
+  EXPECT_EQ(s.GetInt(), 0);
+}
+
+// A byte half read by GetBit holds no pending bits. Copying, collapsing, exporting or storing the
+// storage after it completes nothing and writes over no unread byte; a byte writer writes at the
+// cursor, right after the half-read byte.
+TEST_F(CIOStorageFiles, HalfReadBitByteIsNeverWrittenBack) {
+  const Bytes loaded{0xAA, 0x11, 0x22, 0x33};
+  const std::string path = dir.File("bits.bin");
+  struct Case {
+    const char* name;
+    std::function<Bytes(CIOStorage&)> act; // returns the bytes the operation produced
+    Bytes produced;
+    Bytes afterwards; // the storage's four bytes afterwards
+  } cases[] = {
+      {"copy",
+       [](CIOStorage& s) {
+         CIOStorage copy(s);
+         return Content(copy);
+       },
+       {0xAA},
+       loaded},
+      {"assignment",
+       [](CIOStorage& s) {
+         CIOStorage assigned;
+         assigned = s;
+         return Content(assigned);
+       },
+       {0xAA},
+       loaded},
+      {"Collapse",
+       [](CIOStorage& s) {
+         auto* block = static_cast<unsigned char*>(s.Collapse());
+         return Bytes(block, block + s.GetSize());
+       },
+       {0xAA},
+       loaded},
+      {"ExportToDisk",
+       [&](CIOStorage& s) {
+         EXPECT_TRUE(s.ExportToDisk(path.c_str()));
+         return VornTest::TextBytes(VornTest::ReadFile(path));
+       },
+       {0xAA},
+       loaded},
+      {"stored into another",
+       [](CIOStorage& s) {
+         CIOStorage holder;
+         holder.Store(&s);
+         return Content(holder);
+       },
+       {0xAA},
+       loaded},
+      {"EndBits and Padd",
+       [](CIOStorage& s) {
+         s.EndBits().Padd();
+         return Content(s);
+       },
+       {0xAA},
+       loaded},
+      {"a byte writer",
+       [](CIOStorage& s) {
+         s.Store('x');
+         return Content(s);
+       },
+       {0xAA, 'x'},
+       {0xAA, 'x', 0x22, 0x33}},
+  };
+  for (unsigned count = 1; count < 8; ++count) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(count) + " bits");
+      CIOStorage s;
+      s.LoadBuffer(loaded.data(), 4);
+      ASSERT_EQ(s.GetBits(count), 0xAAu >> (8 - count));
+      EXPECT_EQ(c.act(s), c.produced);
+      s.Reset(0);
+      Bytes now;
+      for (int i = 0; i < 4; ++i) now.push_back(s.GetByte());
+      EXPECT_EQ(now, c.afterwards);
+    }
+  }
+  // Nothing disturbs the half-read byte itself: its other bits still read.
+  CIOStorage s;
+  s.LoadBuffer(loaded.data(), 4);
+  ASSERT_EQ(s.GetBits(5), 0x15u);
+  CIOStorage copy(s);
+  EXPECT_EQ(s.GetBits(3), 2u);
+  EXPECT_EQ(s.GetByte(), 0x11);
 }

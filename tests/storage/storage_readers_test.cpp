@@ -293,6 +293,24 @@ TEST(CIOStorage, GetChunkFindsANameAnywhereInTheCell) {
   EXPECT_EQ(s.GetChunk("xyNAME*zq"), nullptr) << "longer than the cell";
 }
 
+// GetChunk moves the cursor only. The position, which PushAddress takes, stays the start of the
+// value read before the search, and a byte half read by GetBit goes on being read.
+TEST(CIOStorage, GetChunkLeavesPositionAndBitsAlone) {
+  Loaded in({0xA0, 'x', 'N', 'A', 'M', 'E', 7, 8});
+  CIOStorage& s = in.storage;
+  EXPECT_TRUE(s.GetBit()); // fetches 0xA0, bits 1010 0000
+  ASSERT_NE(s.GetChunk("NAME"), nullptr);
+  EXPECT_FALSE(s.GetBit());
+  EXPECT_TRUE(s.GetBit()) << "the bits are still those of 0xA0";
+  EXPECT_EQ(s.GetCellUsedSize(), 6u) << "no byte was fetched after the name";
+  ASSERT_TRUE(s.PushAddress());
+  s.PopAddressAndStore('Z');
+  s.Reset(0);
+  EXPECT_EQ(s.GetByte(), 'Z') << "the address pushed is that of the byte read before the search";
+  EXPECT_EQ(s.GetByte(), 'x');
+  EXPECT_EQ(s.GetByte(), 'N');
+}
+
 TEST(CIOStorage, GetChunkTriesTheLastOffsetToo) {
   Loaded in(VornTest::TextBytes("....END"));
   auto* start = static_cast<unsigned char*>(in.storage.GetAddress());

@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 
 using VornCore::CIOStorage;
 using VornTest::Bytes;
@@ -242,6 +243,45 @@ TEST(CIOStorage, FormattedTextThatOverflowsRaisesTheBoxAndIsCut) {
   VornCore::SetMessageBoxHandler(previous);
 }
 
+namespace {
+
+// Only numbers, enumerations and pointers may follow a format: a class object such as a String
+// would go through C varargs as raw bytes, so the variable-argument StoreASCII does not compile
+// with one.
+enum class Colour { Red = 3 };
+enum Plain { kPlainTwo = 2 };
+using VornCore::storage_detail::IsFormatArgument;
+static_assert(IsFormatArgument<int>::value && IsFormatArgument<double>::value &&
+                  IsFormatArgument<char>::value && IsFormatArgument<bool>::value &&
+                  IsFormatArgument<unsigned long>::value && IsFormatArgument<float>::value,
+              "numbers are format arguments");
+static_assert(IsFormatArgument<Colour>::value && IsFormatArgument<Plain>::value,
+              "enumerations are format arguments");
+static_assert(IsFormatArgument<const char*>::value && IsFormatArgument<void*>::value &&
+                  IsFormatArgument<std::decay_t<const char[4]>>::value &&
+                  IsFormatArgument<void (*)()>::value,
+              "pointers are format arguments");
+static_assert(!IsFormatArgument<VornCore::String>::value, "a String is not a format argument");
+static_assert(!IsFormatArgument<std::string>::value &&
+                  !IsFormatArgument<VornCore::CVector3>::value &&
+                  !IsFormatArgument<std::nullptr_t>::value,
+              "class objects and a bare nullptr are not format arguments");
+
+} // namespace
+
+TEST(CIOStorage, FormattedArgumentsOfEveryKindMatchTheCLibrary) {
+  int local = 0;
+  const void* address = &local;
+  const char text[] = "txt";
+  CIOStorage s;
+  s.StoreASCII("%d|%d|%s|%p|%c|%lu|%.1f", Colour::Red, kPlainTwo, text, address, 'q', 99UL, 2.5f);
+  char expected[256];
+  int n = std::snprintf(expected, sizeof expected, "%d|%d|%s|%p|%c|%lu|%.1f",
+                        static_cast<int>(Colour::Red), static_cast<int>(kPlainTwo), text, address,
+                        'q', 99UL, 2.5);
+  EXPECT_EQ(Content(s), Bytes(expected, expected + n));
+}
+
 TEST(CIOStorage, BitFieldImages) {
   ExpectImages({
       {"5 in 3 bits, a 1, completed",
@@ -255,7 +295,27 @@ TEST(CIOStorage, BitFieldImages) {
       {"a bit, then a char", [](CIOStorage& s) { s.StoreBit(true).Store('\x07'); }, {128, 7}},
       {"a bit, then an int", [](CIOStorage& s) { s.StoreBit(true).Store(1); }, {128, 1, 0, 0, 0}},
       {"a bit, then a text", [](CIOStorage& s) { s.StoreBit(true).StoreASCII("a"); }, {128, 'a'}},
-      {"a bit, then a null text", [](CIOStorage& s) { s.StoreBit(true).Store(""); }, {128}},
+      // A text writer completes pending bits even when it has nothing to write: the second bit
+      // starts a byte of its own.
+      {"a bit, an empty text, a bit",
+       [](CIOStorage& s) { s.StoreBit(true).Store("").StoreBit(true); },
+       {128, 128}},
+      {"a bit, a null text, a bit",
+       [](CIOStorage& s) {
+         s.StoreBit(true).Store(static_cast<const char*>(nullptr)).StoreBit(true);
+       },
+       {128, 128}},
+      {"a bit, a String without text, a bit",
+       [](CIOStorage& s) { s.StoreBit(true).Store(VornCore::String()).StoreBit(true); },
+       {128, 128}},
+      {"a bit, an empty ASCII text, a bit",
+       [](CIOStorage& s) { s.StoreBit(true).StoreASCII("").StoreBit(true); },
+       {128, 128}},
+      {"a bit, a null ASCII text, a bit",
+       [](CIOStorage& s) {
+         s.StoreBit(true).StoreASCII(static_cast<const char*>(nullptr)).StoreBit(true);
+       },
+       {128, 128}},
       {"1 in 1 bit", [](CIOStorage& s) { s.StoreBits(1, 1).EndBits(); }, {128}},
       {"258 in 16 bits is most significant first",
        [](CIOStorage& s) { s.StoreBits(258, 16); },

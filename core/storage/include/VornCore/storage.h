@@ -9,7 +9,10 @@
 //
 // The byte format is the same on every host, with no type tags, alignment or framing:
 // - integers little-endian; bool and the char types 1 byte, short 2, int and long 4 (long and
-//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends);
+//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends). On LP64
+//   Linux int64_t is long, so Store(int64_t) stores 4 bytes: store a 64-bit value as two
+//   uint32_t halves, low half first (its 8-byte little-endian image), and read it with two
+//   GetDword;
 // - float as an IEEE single (4 bytes), double as an IEEE double (8 bytes);
 // - vectors, texture coordinates and quaternions as their floats in member order;
 // - a UniqueID as a 24-byte record: creation time (signed 64-bit) at offset 8, counter (unsigned
@@ -18,6 +21,10 @@
 // - bit fields packed most significant bit first, a partial byte completed with zero bits.
 // A typed value is always written whole into one cell; texts and raw blocks may run on into the
 // next one. Every byte-level writer first completes pending bits, so values start on a byte.
+//
+// A storage holds at most 4294967295 bytes, the most its 32-bit sizes can say: its cells never
+// hold more in all (the last one is made smaller to stay within that), and a writer whose value,
+// text or block no longer fits stores nothing of it.
 //
 // Writing appends at the cursor (the used size of the last cell); reading takes bytes at the same
 // cursor and moves it on. Readers and Reset only ever see the last cell, so reading is meant for
@@ -44,8 +51,10 @@
 // writes over it later, innermost first. A patch never runs past the end of the cell it lands in.
 //
 // Discarding the content also drops bits still pending from StoreBit and a byte half read by
-// GetBit. Cells come from the C heap; its exhaustion throws std::bad_alloc, as everywhere in the
-// library.
+// GetBit. Cell buffers (and the side copies of the readers) come from malloc/calloc, not from
+// operator new; the cell records, the collapse block and the address stack come from the global
+// new. None of them goes through the replaceable allocator. Exhaustion of the heap throws
+// std::bad_alloc, as everywhere in the library.
 //
 // Not thread-safe: one storage is used by one thread at a time. The variable-argument StoreASCII
 // formats into one buffer shared by all storages.
@@ -150,6 +159,13 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
   return *::new (slot) T(value);
 }
 
+// What the variable-argument StoreASCII passes on through C varargs: numbers, enumerations and
+// pointers. A class object such as a String would go through `...` as raw bytes.
+template <class T>
+struct IsFormatArgument
+    : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value ||
+                                       std::is_pointer<T>::value> {};
+
 } // namespace storage_detail
 
 class VORN_CORE_API CIOStorage {
@@ -175,16 +191,23 @@ public:
   // its collapse block is remade and its pushed addresses are forgotten.
   CIOStorage(CIOStorage& source);
   ~CIOStorage();
-  // Discards the own content, then copies as the copy constructor does.
+  // Replaces the own content by a copy made as the copy constructor makes it.
   CIOStorage& operator=(CIOStorage& source);
 
-  // Discards the content and reads the whole file into one cell, cursor at 0. A file that cannot
-  // be opened leaves one empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros.
+  // The four operations that replace the content (assignment above and the three below) make the
+  // new cell before they discard the old content. So the file name or data may lie in this
+  // storage (a GetString result, the Collapse block), and when memory runs out std::bad_alloc
+  // leaves the storage with its old content.
+  //
+  // Reads the whole file into one cell, cursor at 0. A file that cannot be opened leaves one
+  // empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros. Only a regular file of at
+  // most 4294967295 bytes can be opened: a directory, a pipe, a device or a larger file is
+  // treated as a file that cannot be opened (nothing is loaded, nothing is cut).
   CIOStorage& LoadFile(const char* fileName);
-  // Discards the content and copies size bytes of data into one cell, cursor at 0. Null data
-  // leaves one empty cell of 4096 bytes.
+  // Copies size bytes of data into one cell, cursor at 0. Null data leaves one empty cell of 4096
+  // bytes.
   CIOStorage& LoadBuffer(const void* data, unsigned int size);
-  // Discards the content: one empty cell of 4096 bytes.
+  // One empty cell of 4096 bytes.
   CIOStorage& Clean();
 
   // Writes the bare content (no header, size or terminator). mode is a C stream mode; null means
@@ -263,9 +286,14 @@ public:
   // it is, '%' included). The text is formatted into one buffer shared by all storages; one of
   // 4096 characters or more raises the box "Fatal error" / "CIOStorage::StoreASCII:: buffer
   // overflow!!" and is stored cut at 4095 characters. Arguments go through C varargs, so texts
-  // are passed as const char*, not as String.
+  // are passed as const char*, not as String. Only the kinds of the arguments are checked (each
+  // must be a number, an enumeration or a pointer, or the call does not compile); the compiler
+  // does not match them against the format, so "%s" with an int is not caught.
   template <class First, class... Rest>
   CIOStorage& StoreASCII(const char* format, First first, Rest... rest) {
+    static_assert(storage_detail::IsFormatArgument<First>::value &&
+                      (storage_detail::IsFormatArgument<Rest>::value && ...),
+                  "StoreASCII formats numbers, enumerations and pointers: pass a String's Get()");
     return StoreFormatted(format, first, rest...);
   }
 
@@ -274,7 +302,9 @@ public:
   // The count lowest bits of value, most significant first. Bits above bit 31 are zeros; a count
   // of 0 stores nothing.
   CIOStorage& StoreBits(unsigned int value, unsigned int count);
-  // Completes pending bits with zero bits and appends their byte.
+  // Completes bits pending from StoreBit with zero bits and appends their byte. A byte half read
+  // by GetBit is not pending: EndBits, and every operation that completes bits first (byte
+  // writers, Padd, Collapse, copies, ExportToDisk), leaves it and the bytes after it alone.
   CIOStorage& EndBits();
 
   // Back-patching. PushAddress remembers the start of the most recent value written or read (the
@@ -341,17 +371,22 @@ private:
   void Empty();
   bool NewBlock(CustomCell* previous, unsigned int size);
   void CopyFrom(CIOStorage& source);
-  static unsigned int GetFileSize(const char* fileName);
   static bool SaveCell(const CustomCell* cell, FILE* stream);
 
-  // Chains a new cell if n more bytes do not fit in the current one.
-  void CheckArray(unsigned int n) {
-    if (n > currentCell->maxSize - currentCell->usedSize) Grow(n);
+  // Chains a new cell if n more bytes do not fit in the current one; false when the cells cannot
+  // grow by a cell that holds them.
+  bool CheckArray(unsigned int n) {
+    return n <= currentCell->maxSize - currentCell->usedSize || Grow(n);
   }
-  void Grow(unsigned int n);
-  // Reserves n bytes at the cursor and returns their address (pending bits are not touched).
+  bool Grow(unsigned int n);
+  // Where a refused typed value (at most 24 bytes) is written. It lies outside the storage: a
+  // place inside it, written through a pointer, would make the compiler reload the cell's fields
+  // on every read.
+  static unsigned char* Discarded();
+  // Reserves n bytes at the cursor and returns their address (pending bits are not touched). A
+  // value the cells can no longer take is written to a scratch place and so not stored.
   unsigned char* PrepareAccess(unsigned int n) {
-    CheckArray(n);
+    if (!CheckArray(n)) return Discarded();
     CustomCell* cell = currentCell;
     unsigned char* p = cell->buffer + cell->usedSize;
     cell->usedSize += n;
@@ -386,9 +421,11 @@ private:
   // The reading step: sets p to the n bytes at the cursor and moves the cursor past them; false
   // (cursor to the buffer's end) when they do not fit.
   bool ReadAccess(unsigned int n, unsigned char*& p) {
-    // Cleared only when set: a byte store may alias any field, which would make the compiler
-    // reload the cursor on every read.
-    if (bitState != 0) bitState = 0;
+    // A byte read ends bit reading (the rest of a half-read byte is skipped) and, as ever,
+    // drops bits still pending from StoreBit. Cleared only when set: a byte store may alias any
+    // field, which would make the compiler reload the cursor on every read; and tested together,
+    // which keeps the read to one branch.
+    if ((bitState | readMask) != 0) bitState = readMask = 0;
     CustomCell* cell = currentCell;
     p = cell->buffer + cell->usedSize;
     position = p;
@@ -456,8 +493,12 @@ private:
   unsigned char* position;
   uint16_t addressCount;
   uint16_t addressCapacity;
-  uint8_t bitState; // writing: bits pending (0-7); reading: mask of the next bit (128 ... 1)
-  uint8_t bitByte;
+  // Writing and reading bits keep states of their own, so that completing pending bits never
+  // touches a byte that GetBit has half read.
+  uint8_t bitState; // bits written and still pending (0-7)
+  uint8_t bitByte;  // the pending bits, gathered from the least significant end
+  uint8_t readMask; // mask of the next bit of readByte to read (128 ... 1); 0: fetch a new byte
+  uint8_t readByte; // the byte being read bit by bit
   IdentityCopies* identities; // the UniqueIDs GetUniqueID returned; made on need
   ZeroValues zeros;
 };

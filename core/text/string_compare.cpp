@@ -46,18 +46,22 @@ inline __m128i FoldSse2(__m128i x) {
   return _mm_or_si128(x, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
 }
 
-// Bit k set where byte k differs after folding or the first text's byte k is zero.
+// The result at a position where the folded bytes differ or the first text ends, all bytes
+// before it being equal: there the difference of the folded bytes is the answer (0 when both end).
+inline int32_t ResultAt(const unsigned char* a, const unsigned char* b, std::size_t i) {
+  return FoldByte(a[i]) - FoldByte(b[i]);
+}
+
+// Bit k set where byte k differs after folding or the first text's byte k is zero: the equal
+// mask (0xff or 0) meets the byte in an unsigned minimum, zero exactly when either is.
 inline uint32_t StopSse2(const unsigned char* a, const unsigned char* b) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
   const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const auto equal =
-      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(FoldSse2(x), FoldSse2(y))));
-  const auto zero =
-      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
-  return (~equal & 0xffffu) | zero;
+  const __m128i go = _mm_min_epu8(_mm_cmpeq_epi8(FoldSse2(x), FoldSse2(y)), x);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(go, _mm_setzero_si128())));
 }
 
-uint32_t StopGranuleSse2(const unsigned char* a, const unsigned char* b) {
+inline uint32_t StopGranuleSse2(const unsigned char* a, const unsigned char* b) {
   return StopSse2(a, b) | (StopSse2(a + 16, b + 16) << 16);
 }
 
@@ -71,33 +75,47 @@ __attribute__((target("avx2"))) inline uint32_t StopAvx2(const unsigned char* a,
                                                          const unsigned char* b) {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
   const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-  const auto equal =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(FoldAvx2(x), FoldAvx2(y))));
-  const auto zero =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
-  return ~equal | zero;
+  const __m256i go = _mm256_min_epu8(_mm256_cmpeq_epi8(FoldAvx2(x), FoldAvx2(y)), x);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(go, _mm256_setzero_si256())));
 }
 
 // Granule loops, one per instruction set. limit is the number of bytes the second text is known
 // to own (SIZE_MAX for a block); the first text is a block. The deciding byte is found a granule
-// at a time and the byte-wise rule gives the result from there.
+// at a time and gives the result; past the last granule the second text owns, the byte-wise rule
+// takes over.
 __attribute__((target("avx2"))) int32_t CompareAvx2(const unsigned char* a, const unsigned char* b,
                                                     std::size_t limit) {
   std::size_t i = 0;
   for (; limit - i >= kGranule; i += kGranule) {
     const uint32_t stop = StopAvx2(a + i, b + i);
-    if (stop != 0) return CompareFrom(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+    if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
   }
   return CompareFrom(a, b, i);
+}
+
+// Two blocks: the text that ends first owns the granule it ends in, so the loop needs no limit.
+__attribute__((target("avx2"))) int32_t CompareBlocksAvx2(const unsigned char* a,
+                                                          const unsigned char* b, std::size_t) {
+  for (std::size_t i = 0;; i += kGranule) {
+    const uint32_t stop = StopAvx2(a + i, b + i);
+    if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+  }
 }
 
 int32_t CompareSse2(const unsigned char* a, const unsigned char* b, std::size_t limit) {
   std::size_t i = 0;
   for (; limit - i >= kGranule; i += kGranule) {
     const uint32_t stop = StopGranuleSse2(a + i, b + i);
-    if (stop != 0) return CompareFrom(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+    if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
   }
   return CompareFrom(a, b, i);
+}
+
+int32_t CompareBlocksSse2(const unsigned char* a, const unsigned char* b, std::size_t) {
+  for (std::size_t i = 0;; i += kGranule) {
+    const uint32_t stop = StopGranuleSse2(a + i, b + i);
+    if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+  }
 }
 
 ComparePath DetectPath() {
@@ -111,34 +129,35 @@ ComparePath DetectPath() { return ComparePath::kBytes; }
 
 #endif
 
-// Decided once when the library loads; a comparison made before that sees the zero value, SSE2,
-// as good a result, only slower. Changed afterwards only by the test seam.
-ComparePath g_path = DetectPath();
-
-int32_t CompareWide(const unsigned char* a, const unsigned char* b, std::size_t limit) {
-#if defined(__SSE2__)
-  if (g_path == ComparePath::kAvx2) return CompareAvx2(a, b, limit);
-  if (g_path == ComparePath::kSse2) return CompareSse2(a, b, limit);
-#else
-  static_cast<void>(limit);
-#endif
+int32_t CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t) {
   return CompareFrom(a, b, 0);
 }
 
-// Both arguments are String blocks. A granule is read only when neither text ended before it,
-// so both blocks own it.
-int32_t CompareBlocks(const char* block, const char* otherBlock) {
-  const auto* a = reinterpret_cast<const unsigned char*>(block);
-  const auto* b = reinterpret_cast<const unsigned char*>(otherBlock);
-  return CompareWide(a, b, SIZE_MAX);
+// The scans of one path: block with block, and block with a text owning limit bytes.
+using CompareScan = int32_t (*)(const unsigned char*, const unsigned char*, std::size_t);
+struct CompareScans {
+  CompareScan blocks;
+  CompareScan text;
+};
+
+CompareScans ScansOf(ComparePath path) {
+#if defined(__SSE2__)
+  if (path == ComparePath::kAvx2) return {CompareBlocksAvx2, CompareAvx2};
+  if (path == ComparePath::kSse2) return {CompareBlocksSse2, CompareSse2};
+#endif
+  static_cast<void>(path);
+  return {CompareBytes, CompareBytes};
 }
 
-// Only the block is padded: the other text is read in granules only up to its terminator.
-int32_t CompareBlockWithText(const char* block, const char* text) {
-  const auto* a = reinterpret_cast<const unsigned char*>(block);
-  const auto* b = reinterpret_cast<const unsigned char*>(text);
-  return CompareWide(a, b, std::strlen(text) + 1);
-}
+// Constant-initialised to the build's baseline, so that a comparison made before the library's
+// own initialisation is served; replaced by the detected path when the library loads, and
+// afterwards only by the test seam.
+#if defined(__SSE2__)
+CompareScans g_scans = {CompareBlocksSse2, CompareSse2};
+#else
+CompareScans g_scans = {CompareBytes, CompareBytes};
+#endif
+const bool g_scansDetected = (g_scans = ScansOf(DetectPath()), true);
 
 } // namespace
 
@@ -150,7 +169,7 @@ bool SetComparePathForTesting(ComparePath path) {
   const ComparePath best = DetectPath();
   const bool available = path == ComparePath::kBytes || path == best ||
                          (path == ComparePath::kSse2 && best == ComparePath::kAvx2);
-  if (available) g_path = path;
+  if (available) g_scans = ScansOf(path);
   return available;
 }
 
@@ -159,7 +178,11 @@ bool SetComparePathForTesting(ComparePath path) {
 // Two texts go straight to the scan (two empty texts compare equal there too); the rules for a
 // missing text come after.
 int32_t String::Compare(const String& other) const {
-  if (text != nullptr && other.text != nullptr) return CompareBlocks(text, other.text);
+  if (text != nullptr && other.text != nullptr) {
+    // Both blocks: a granule is read only when neither text ended before it, so both own it.
+    return g_scans.blocks(reinterpret_cast<const unsigned char*>(text),
+                          reinterpret_cast<const unsigned char*>(other.text), SIZE_MAX);
+  }
   if (IsEmpty() && other.IsEmpty()) return 0;
   return other.text == nullptr ? 1 : -1;
 }
@@ -167,7 +190,11 @@ int32_t String::Compare(const String& other) const {
 // A null pointer is never equal, not even to an empty String.
 int32_t String::Compare(const char* other) const {
   if (other == nullptr) return 1;
-  if (text != nullptr) return CompareBlockWithText(text, other);
+  if (text != nullptr) {
+    // Only the block is padded: the other text is read in granules only up to its terminator.
+    return g_scans.text(reinterpret_cast<const unsigned char*>(text),
+                        reinterpret_cast<const unsigned char*>(other), std::strlen(other) + 1);
+  }
   return other[0] == '\0' ? 0 : -1;
 }
 

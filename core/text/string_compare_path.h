@@ -10,8 +10,8 @@
 namespace VornCore {
 namespace detail {
 
-// kSse2 comes first: it is the zero value that a comparison made before the library's own
-// initialisation sees.
+// The scans a comparison can use. Until the library's initialisation has picked the best one, a
+// comparison uses SSE2 (bytes where SSE2 is missing).
 enum class ComparePath { kSse2, kAvx2, kBytes };
 
 // The path that the build and the processor allow at best, chosen when the library loads.

@@ -553,21 +553,25 @@ TEST_F(CIOStorageFiles, ExportToAStreamAppendsAtItsPlaceAndReportsShortWrites) {
   std::fclose(readOnly);
 }
 
+// Loading name, into a storage holding a value or through the constructor, leaves one empty
+// 4096-byte cell whose bytes are zeros: nothing read, never stale memory.
+static void ExpectOneEmptyDefaultCell(const std::string& name) {
+  SCOPED_TRACE(name);
+  CIOStorage s;
+  s.Store(1);
+  s.LoadFile(name.c_str());
+  EXPECT_EQ(s.GetCellMaxSize(), 4096u);
+  EXPECT_EQ(s.GetCellUsedSize(), 0u);
+  EXPECT_EQ(s.GetInt(), 0) << "the cell's bytes are zeros";
+  CIOStorage constructed(name.c_str());
+  EXPECT_EQ(constructed.GetCellMaxSize(), 4096u);
+  EXPECT_EQ(constructed.GetSize(), 0u);
+}
+
 TEST_F(CIOStorageFiles, LoadingAnEmptyOrMissingFileGivesOneEmptyDefaultCell) {
   const std::string empty = dir.File("empty.bin");
   VornTest::WriteFile(empty, "");
-  for (const std::string& name : {empty, dir.File("missing.bin")}) {
-    SCOPED_TRACE(name);
-    CIOStorage s;
-    s.Store(1);
-    s.LoadFile(name.c_str());
-    EXPECT_EQ(s.GetCellMaxSize(), 4096u);
-    EXPECT_EQ(s.GetCellUsedSize(), 0u);
-    EXPECT_EQ(s.GetInt(), 0) << "the cell's bytes are zeros, never stale memory";
-    CIOStorage constructed(name.c_str());
-    EXPECT_EQ(constructed.GetCellMaxSize(), 4096u);
-    EXPECT_EQ(constructed.GetSize(), 0u);
-  }
+  for (const std::string& name : {empty, dir.File("missing.bin")}) ExpectOneEmptyDefaultCell(name);
   CIOStorage none(static_cast<const char*>(nullptr));
   EXPECT_EQ(none.GetCellMaxSize(), 4096u);
 }
@@ -584,17 +588,7 @@ TEST_F(CIOStorageFiles, LoadingANonRegularFileGivesOneEmptyDefaultCell) {
   ASSERT_GE(writer, 0);
   const Bytes filler(8192, 0xAB);
   ASSERT_EQ(write(writer, filler.data(), filler.size()), 8192);
-  for (const std::string& name : {directory, pipe}) {
-    SCOPED_TRACE(name);
-    CIOStorage s;
-    s.Store(1);
-    s.LoadFile(name.c_str());
-    EXPECT_EQ(s.GetCellMaxSize(), 4096u);
-    EXPECT_EQ(s.GetCellUsedSize(), 0u);
-    EXPECT_EQ(s.GetInt(), 0) << "nothing was read from it";
-    CIOStorage constructed(name.c_str());
-    EXPECT_EQ(constructed.GetCellMaxSize(), 4096u);
-  }
+  for (const std::string& name : {directory, pipe}) ExpectOneEmptyDefaultCell(name);
   close(writer);
 }
 

@@ -34,7 +34,7 @@ fi
 
 cd "$(dirname "$0")/.."
 root=$PWD
-bash scripts/install-deps.sh valgrind
+bash scripts/install-deps.sh
 jobs=${VALGRIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build=build/valgrind
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Proves the README's two commands on a fresh machine: makes a minimal Debian root (debootstrap,
+# variant minbase: nothing but the base system), clones this repository into it and runs
+# scripts/run-demo.sh and then scripts/run-tests.sh inside a chroot. A package that some stage needs
+# and scripts/install-deps.sh forgets makes this fail here instead of on the next new machine.
+#   FRESH_SUITE (default bookworm)    the Debian release of the root
+#   FRESH_CACHE (default build/fresh-machine)
+#                                     where the root's tarball is kept between runs and the root is
+#                                     unpacked; the root itself is removed after each run
+# Needs root (debootstrap, chroot and mounts). The mirror is the first one the host's apt uses.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "check-fresh-machine.sh needs root (debootstrap, chroot, mount)" >&2
+  exit 2
+fi
+bash scripts/install-deps.sh debootstrap
+
+suite=${FRESH_SUITE:-bookworm}
+cache=${FRESH_CACHE:-$repo/build/fresh-machine}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+tarball=$cache/$suite-minbase.tar.gz
+root=$cache/root
+
+# The host's own first Debian mirror, from either form of apt's source lists.
+mirror=$(
+  {
+    grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
+    grep -hE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      sed -E 's/^deb (\[[^]]*\] )?//' | awk '{print $1}'
+  } | grep -v -- '-security' | head -n 1
+)
+if [ -z "$mirror" ]; then
+  echo "no Debian mirror found in the host's apt sources" >&2
+  exit 2
+fi
+
+mounted=()
+cleanup() {
+  local status=$?
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -R "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null || true
+  done
+  # Only remove the root once nothing of the host is mounted inside it.
+  if ! grep -q " $root/" /proc/mounts; then
+    rm -rf "$root"
+  else
+    echo "left $root in place: something is still mounted inside it" >&2
+  fi
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+[ ! -e "$root" ] || rm -rf "$root"
+mkdir -p "$root"
+start=$(date +%s)
+if [ -f "$tarball" ]; then
+  echo "== Fresh root: unpacking the cached $suite root"
+  tar -xzf "$tarball" -C "$root"
+else
+  echo "== Fresh root: debootstrap --variant=minbase $suite"
+  debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$cache/debootstrap.log" 2>&1 || {
+    tail -n 30 "$cache/debootstrap.log" >&2
+    exit 1
+  }
+  tar -czf "$tarball.part" -C "$root" . && mv "$tarball.part" "$tarball"
+fi
+
+# The same package sources as the host (updates and security included), and its name service.
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
+  cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/"
+  : >"$root/etc/apt/sources.list"
+fi
+
+for dir in proc sys dev; do
+  mkdir -p "$root/$dir"
+done
+mount -t proc proc "$root/proc"
+mounted+=("$root/proc")
+mount --rbind /sys "$root/sys"
+mount --make-rslave "$root/sys"
+mounted+=("$root/sys")
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mounted+=("$root/dev")
+
+# The repository arrives as a clone of what is committed here, as a new user would get it. The
+# minimal root has no git, so the clone is made from the host and its origin is dropped.
+mkdir -p "$root/work"
+git clone -q --no-hardlinks "$repo" "$root/work/vorn"
+git -C "$root/work/vorn" remote remove origin
+
+ready=$(date +%s)
+echo "== Fresh root ready in $((ready - start)) s; README command 1: bash scripts/run-demo.sh"
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  /bin/bash -c 'cd /work/vorn && bash scripts/run-demo.sh'
+demo_done=$(date +%s)
+echo "== README command 2: bash scripts/run-tests.sh"
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
+  /bin/bash -c 'cd /work/vorn && bash scripts/run-tests.sh'
+tests_done=$(date +%s)
+echo "fresh machine ($suite): root $((ready - start)) s, demo $((demo_done - ready)) s," \
+  "tests $((tests_done - demo_done)) s"

@@ -28,10 +28,10 @@ root=$cache/root
 # The host's own first Debian mirror, from either form of apt's source lists.
 mirror=$(
   {
-    grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
-    grep -hE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-      sed -E 's/^deb (\[[^]]*\] )?//' | awk '{print $1}'
-  } | grep -v -- '-security' | head -n 1
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ {print $2}'
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      sed -nE 's/^deb (\[[^]]*\] )?([^ ]+).*/\2/p'
+  } | grep -v -- '-security' | head -n 1 || true
 )
 if [ -z "$mirror" ]; then
   echo "no Debian mirror found in the host's apt sources" >&2

@@ -7,6 +7,9 @@ if(VORN_WARNINGS_AS_ERRORS)
   target_compile_options(vorn_warnings INTERFACE -Werror)
 endif()
 
+# The stricter set the libraries' own sources are held to.
+add_library(vorn_library_warnings INTERFACE)
+
 # vorn_add_library(<name> <alias> <pkg-config name>)
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
 # and exact float rounding (no contraction into fused multiply-adds).
@@ -27,6 +30,7 @@ function(vorn_add_library name alias)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${alias}
+    VORN_EXPORT_DIR ${export_dir}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_features(${name} PUBLIC cxx_std_17)
@@ -40,10 +44,58 @@ function(vorn_add_library name alias)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
 endfunction()
 
+# vorn_add_layer(<name> LIBRARY <shared library> [BELOW <layers>...])
+# One layer of a library, built once as position-independent objects with the library's settings.
+# A layer links only the layers BELOW it, and sees only their headers: an include of a higher layer
+# does not build. The shared library and the static build the tests link are assembled from the
+# same objects.
+function(vorn_add_layer name)
+  cmake_parse_arguments(ARG "" "LIBRARY" "BELOW" ${ARGN})
+  add_library(${name} OBJECT)
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_EXTENSIONS OFF
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  target_compile_options(${name} PRIVATE -ffp-contract=off)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
+  # The export macro of the library the objects end up in marks its API as exported.
+  target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
+  target_link_libraries(${name} PUBLIC ${ARG_BELOW} PRIVATE vorn_warnings vorn_library_warnings)
+  get_target_property(export_dir ${ARG_LIBRARY} VORN_EXPORT_DIR)
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
+  set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY})
+  # The library is assembled from its layers' objects.
+  target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
+  set_property(GLOBAL APPEND PROPERTY VORN_LAYERS_${ARG_LIBRARY} ${name})
+endfunction()
+
+# vorn_layer_headers(<layer> <headers>...): the public headers of a layer, reached as
+# <Library/...> by this layer and the layers above it, and installed with its library.
+function(vorn_layer_headers layer)
+  get_target_property(library ${layer} VORN_LIBRARY)
+  target_include_directories(${layer} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>)
+  target_sources(${library} PUBLIC FILE_SET HEADERS BASE_DIRS include FILES ${ARGN})
+endfunction()
+
 # vorn_add_executable(<name> <sources>...): a program of this tree with the warning set.
 function(vorn_add_executable name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_features(${name} PRIVATE cxx_std_17)
   target_link_libraries(${name} PRIVATE vorn_warnings)
+endfunction()
+
+# vorn_add_static_build(<name> LAYERS <layers>... [LINKS <targets>...])
+# A static library of the given layers' objects, linked whole by everything that links <name>:
+# the tests' build of a library, in which nothing needs to be exported.
+function(vorn_add_static_build name)
+  cmake_parse_arguments(ARG "" "" "LAYERS;LINKS" ${ARGN})
+  add_library(${name}_objects STATIC)
+  target_link_libraries(${name}_objects PUBLIC ${ARG_LAYERS} ${ARG_LINKS})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
 endfunction()

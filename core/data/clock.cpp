@@ -1,4 +1,4 @@
-#include "data/clock.h"
+#include "clock.h"
 
 #include <ctime>
 

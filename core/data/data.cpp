@@ -1,7 +1,7 @@
 #include <VornCore/data.h>
 #include <VornCore/log.h>
 
-#include "text/array_instantiation.h"
+#include "base/array_instantiation.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "data/id_counter.h"
+#include "id_counter.h"
 
 namespace VornCore::detail {
 namespace {

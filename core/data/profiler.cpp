@@ -1,8 +1,8 @@
 #include <VornCore/log.h>
 #include <VornCore/profiler.h>
 
-#include "data/clock.h"
-#include "text/array_instantiation.h"
+#include "clock.h"
+#include "base/array_instantiation.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #include <VornCore/log.h>
 #include <VornCore/unique_id.h>
 
-#include "data/id_counter.h"
-#include "text/array_instantiation.h"
+#include "id_counter.h"
+#include "base/array_instantiation.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include <VornCore/custom_file.h>
 #include <VornCore/file_names.h>
 
-#include "files/read_stream.h"
+#include "read_stream.h"
 
 #include <algorithm>
 #include <cstdint>

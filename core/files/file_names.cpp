@@ -1,6 +1,7 @@
 #include <VornCore/file_names.h>
+#include <VornCore/string.h>
 
-#include "files/read_stream.h"
+#include "read_stream.h"
 
 #include <cstdio>
 #include <cstring>
@@ -149,5 +150,9 @@ const char* GetCurDirectory() {
 bool SetCurDirectory(const char* directory) {
   return directory != nullptr && chdir(directory) == 0;
 }
+
+// The files' own existence test, so that the two can never disagree (a directory, for one, is
+// no file to either).
+bool String::IsFile() const { return Get() != nullptr && FileExists(Get()); }
 
 } // namespace VornCore

@@ -2,20 +2,41 @@
 #include <VornCore/file_names.h>
 #include <VornCore/paths.h>
 
+#include "path_list.h"
+
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace VornCore {
 namespace {
 
-// Built on first use and destroyed when the library unloads, so a registration made while other
-// static objects are being built finds a ready list.
+// The list lives in static storage and is built and destroyed explicitly: its lifetime follows
+// the library's load and unload sequences, not the order of static objects.
+alignas(Array<String>) unsigned char g_pathStorage[sizeof(Array<String>)];
+Array<String>* g_paths = nullptr;
+
+// Built on first use as well, so a registration made before the load sequence finds a list.
 Array<String>& Paths() {
-  static Array<String> paths;
-  return paths;
+  detail::StartPathList();
+  return *g_paths;
 }
 
 } // namespace
+
+namespace detail {
+
+void StartPathList() {
+  if (g_paths == nullptr) g_paths = ::new (static_cast<void*>(g_pathStorage)) Array<String>;
+}
+
+void StopPathList() {
+  if (g_paths == nullptr) return;
+  g_paths->~Array<String>();
+  g_paths = nullptr;
+}
+
+} // namespace detail
 
 bool RegisterPath(const char* path) {
   if (path == nullptr) return false;

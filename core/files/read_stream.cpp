@@ -1,4 +1,4 @@
-#include "files/read_stream.h"
+#include "read_stream.h"
 
 #include <cerrno>
 #include <sys/stat.h>

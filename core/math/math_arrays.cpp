@@ -1,7 +1,7 @@
 // The exported instantiations of Array<T> declared in <VornCore/math_arrays.h>.
 #include <VornCore/math_arrays.h>
 
-#include "text/array_instantiation.h"
+#include "base/array_instantiation.h"
 
 namespace VornCore {
 

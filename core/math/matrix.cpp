@@ -1,7 +1,7 @@
 #include <VornCore/matrix.h>
 
-#include "math/lanes.h"
-#include "math/math_constants.h"
+#include "lanes.h"
+#include "math_constants.h"
 
 #include <cmath>
 

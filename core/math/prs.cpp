@@ -1,6 +1,6 @@
 #include <VornCore/prs.h>
 
-#include "math/math_constants.h"
+#include "math_constants.h"
 
 namespace VornCore {
 

@@ -1,6 +1,6 @@
 #include <VornCore/quaternion.h>
 
-#include "math/math_constants.h"
+#include "math_constants.h"
 
 namespace VornCore {
 

@@ -1,7 +1,7 @@
 #include <VornCore/matrix.h>
 #include <VornCore/vector.h>
 
-#include "math/math_constants.h"
+#include "math_constants.h"
 
 #include <cmath>
 

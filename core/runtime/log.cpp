@@ -1,7 +1,7 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
-#include "runtime/log_internal.h"
+#include "log_internal.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // CIOStorage: the cell chain, construction, loading, copying, collapsing and export.
 #include <VornCore/storage.h>
 
-#include "storage/storage_identities.h"
+#include "storage_identities.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // CIOStorage: readers of texts, identifiers and bits, and the marker search.
 #include <VornCore/storage.h>
 
-#include "storage/storage_identities.h"
+#include "storage_identities.h"
 
 #include <cstring>
 

@@ -1,5 +1,8 @@
 // The exported instantiations of Array<T> declared at the end of <VornCore/array.h>.
-#include "text/array_instantiation.h"
+#include <VornCore/array.h>
+#include <VornCore/string.h>
+
+#include "base/array_instantiation.h"
 
 namespace VornCore {
 

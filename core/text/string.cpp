@@ -1,10 +1,7 @@
 // String: building, editing, searching and cutting. Comparison lives in string_compare.cpp,
 // the parsers in string_parse.cpp and the similarity score in fuzzy_compare.cpp.
 #include <VornCore/string.h>
-
-#include <VornCore/file_names.h>
-
-#include "text/string_block.h"
+#include "string_block.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -317,11 +314,5 @@ int32_t String::NextLine(int32_t from) const {
   const int32_t end = GetEndOfLine(from);
   return end < 0 ? -1 : end + 1;
 }
-
-// Files -------------------------------------------------------------------------------------------
-
-// The files' own existence test, so that the two can never disagree (a directory, for one, is
-// no file to either).
-bool String::IsFile() const { return text != nullptr && FileExists(text); }
 
 } // namespace VornCore

@@ -6,8 +6,8 @@
 // decides: the result is always that of the byte-by-byte rule.
 #include <VornCore/string.h>
 
-#include "text/string_block.h"
-#include "text/string_compare_path.h"
+#include "string_block.h"
+#include "string_compare_path.h"
 
 #include <cstdint>
 #include <cstring>

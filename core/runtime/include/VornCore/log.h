@@ -14,12 +14,7 @@
 #pragma once
 
 #include <VornCore/export.h>
-
-#if defined(__GNUC__)
-#define VORN_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
-#else
-#define VORN_PRINTF_FORMAT(fmt, first)
-#endif
+#include <VornCore/printf_format.h>
 
 namespace VornCore {
 

@@ -61,6 +61,7 @@
 #pragma once
 
 #include <VornCore/export.h>
+#include <VornCore/printf_format.h>
 #include <VornCore/quaternion.h>
 #include <VornCore/vector.h>
 
@@ -71,11 +72,6 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__GNUC__)
-#define VORN_STORAGE_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
-#else
-#define VORN_STORAGE_FORMAT(fmt, first)
-#endif
 
 namespace VornCore {
 
@@ -395,7 +391,7 @@ private:
   }
   // Appends n bytes (or n zero bytes with null data), running on into new cells as needed.
   void AppendBytes(const void* data, std::size_t n);
-  CIOStorage& StoreFormatted(const char* format, ...) VORN_STORAGE_FORMAT(2, 3);
+  CIOStorage& StoreFormatted(const char* format, ...) VORN_PRINTF_FORMAT(2, 3);
   // The text form of a number (no line feed to translate).
   CIOStorage& StoreNumberText(const char* text, int length);
 

@@ -345,7 +345,7 @@ template <typename T> void Array<T>::Sort(int (*compare)(T, T)) {
 // extern template line beside that type's header (after including this one), and the matching
 // `template class VORN_CORE_API Array<X>;` in one .cpp of the library, placed between
 // VORN_ARRAY_INSTANTIATIONS_BEGIN and VORN_ARRAY_INSTANTIATIONS_END of
-// "text/array_instantiation.h".
+// "base/array_instantiation.h".
 extern template class VORN_CORE_API Array<unsigned char>;
 extern template class VORN_CORE_API Array<bool>;
 extern template class VORN_CORE_API Array<int>;

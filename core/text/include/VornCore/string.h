@@ -21,7 +21,7 @@
 
 #include <VornCore/allocator.h>
 #include <VornCore/export.h>
-#include <VornCore/log.h>
+#include <VornCore/printf_format.h>
 
 #include <cstdint>
 

@@ -1,0 +1,43 @@
+// The one growth policy of the library's blocks: capacity 0, then 2, then doubling, held in a
+// signed 32-bit count. Array<T> follows the same rule in its public header, where this internal
+// one cannot be reached.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace VornCore::detail {
+
+// The capacity after one growth step from current: 2 from none, else twice as many. False when
+// doubling would pass INT32_MAX (past 2^30 slots); grown is then left alone.
+constexpr bool NextCapacity(int32_t current, int32_t& grown) noexcept {
+  if (current > INT32_MAX / 2) return false;
+  grown = current == 0 ? 2 : current * 2;
+  return true;
+}
+
+// One growth step of a raw block of trivially copyable elements from new[]: the first size live
+// elements are copied as bytes into the new block and the old block is released. False leaves
+// everything unchanged; heap exhaustion raises std::bad_alloc, also with nothing changed.
+template <typename E> bool GrowRawBlock(E*& entries, int32_t& capacity, int32_t size) {
+  int32_t grown = 0;
+  if (!NextCapacity(capacity, grown)) return false;
+  E* block = new E[static_cast<std::size_t>(grown)];
+  if (size > 0) std::memcpy(block, entries, static_cast<std::size_t>(size) * sizeof(E));
+  delete[] entries;
+  entries = block;
+  capacity = grown;
+  return true;
+}
+
+// Grows by whole steps until the block holds n elements. False (nothing lost, the steps already
+// taken kept) when n cannot be reached.
+template <typename E> bool GrowRawBlockTo(E*& entries, int32_t& capacity, int32_t size, int32_t n) {
+  while (n > capacity) {
+    if (!GrowRawBlock(entries, capacity, size)) return false;
+  }
+  return true;
+}
+
+} // namespace VornCore::detail

@@ -7,8 +7,14 @@ if(VORN_WARNINGS_AS_ERRORS)
   target_compile_options(vorn_warnings INTERFACE -Werror)
 endif()
 
-# The stricter set the libraries' own sources are held to.
+# The stricter set the libraries' own sources are held to: every narrowing and sign change is
+# written out, no name hides another, no C-style cast.
 add_library(vorn_library_warnings INTERFACE)
+if(VORN_STRICT_WARNINGS)
+  target_compile_options(vorn_library_warnings INTERFACE
+    -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor
+    $<$<CXX_COMPILER_ID:Clang>:-Wcomma>)
+endif()
 
 # vorn_add_library(<name> <alias> <pkg-config name>)
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME

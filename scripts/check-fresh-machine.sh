@@ -104,7 +104,9 @@ demo_done=$(date +%s)
 echo "== README command 2: bash scripts/run-tests.sh"
 chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
-  /bin/bash -c 'cd /work/vorn && bash scripts/run-tests.sh'
+  /bin/bash -c 'cd /work/vorn && bash scripts/run-tests.sh' | tee "$cache/tests.log"
 tests_done=$(date +%s)
 echo "fresh machine ($suite): root $((ready - start)) s, demo $((demo_done - ready)) s," \
   "tests $((tests_done - demo_done)) s"
+# The test command's own closing count, as the last line.
+tail -n 1 "$cache/tests.log"

@@ -1,37 +1,58 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the formatting check; GCC Debug under AddressSanitizer +
-# UndefinedBehaviorSanitizer, then Clang Release with warnings as errors (unit tests, benchmark smoke
-# runs and the consumer test of the installed package, all through CTest); the math tests on plain
-# arrays; every fuzz target for a bounded time; the Release unit tests under valgrind. Exits
-# non-zero on any failure.
+# UndefinedBehaviorSanitizer, then Clang Release with warnings as errors (unit tests, export and
+# layering checks, benchmark smoke runs and the consumer test of the installed package, all through
+# CTest); the math tests on plain arrays; every fuzz target for a bounded time; the Release unit
+# tests under valgrind. Each configuration is a CMake workflow preset (CMakePresets.json). Ends with
+# one line per stage and a last line "N passed, N failed" (CTest tests); exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
+logs=$(mktemp -d "${TMPDIR:-/tmp}/vorn-tests-XXXXXX")
+trap 'rm -rf "$logs"' EXIT
 
-echo "== Formatting (clang-format)"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+summary=()
+passed=0
+failed=0
+status=0
+# stage <title> <command>...: runs one stage, keeps its output, and notes its result and time.
+stage() {
+  local title=$1
+  shift
+  local log=$logs/${#summary[@]}.log
+  local start=$SECONDS
+  echo "== $title"
+  local result=0
+  "$@" 2>&1 | tee "$log" || result=$?
+  # CTest's closing line: "NN% tests passed, F tests failed out of T".
+  local counts
+  counts=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$log" |
+    awk '{f += $1; t += $2} END {print f + 0, t + 0}')
+  local stage_failed=${counts% *} stage_total=${counts#* }
+  passed=$((passed + stage_total - stage_failed))
+  failed=$((failed + stage_failed))
+  local verdict=ok
+  if [ "$result" -ne 0 ]; then
+    verdict=FAILED
+    status=1
+  fi
+  summary+=("$(printf '%-62s %-6s %4d s' "$title" "$verdict" $((SECONDS - start)))")
+}
 
-echo "== GCC, Debug, ASan + UBSan"
-cmake --preset debug-asan
-cmake --build --preset debug-asan -j "$jobs"
-ctest --preset debug-asan -j "$jobs"
+stage "Formatting (clang-format)" \
+  bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
+stage "GCC, Debug, ASan + UBSan" cmake --workflow --preset debug-asan
+stage "Clang, Release, warnings as errors" cmake --workflow --preset clang
+stage "GCC, Release, math on plain arrays (same bits expected)" cmake --workflow --preset scalar-lanes
+stage "Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each" \
+  env FUZZ_JOBS="${FUZZ_JOBS:-4}" bash scripts/run-fuzz.sh
+stage "GCC Release unit tests under valgrind" bash scripts/run-valgrind.sh
 
-echo "== Clang, Release, warnings as errors"
-cmake --preset clang
-cmake --build --preset clang -j "$jobs"
-ctest --preset clang -j "$jobs"
-
-echo "== GCC, Release, math on plain arrays instead of vector lanes (same bits expected)"
-cmake -S . -B build/scalar-lanes -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WARNINGS_AS_ERRORS=ON \
-  -DVORN_BUILD_BENCHMARKS=OFF -DVORN_BUILD_EXAMPLES=OFF -DCMAKE_CXX_FLAGS=-DVORN_MATH_SCALAR_LANES \
-  >/dev/null
-cmake --build build/scalar-lanes -j "$jobs" --target test_math
-(cd build/scalar-lanes/tests/math && ./test_math --gtest_brief=1)
-
-echo "== Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each"
-FUZZ_JOBS=${FUZZ_JOBS:-4} bash scripts/run-fuzz.sh
-
-echo "== GCC Release unit tests under valgrind"
-bash scripts/run-valgrind.sh
+echo
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
+echo "$passed passed, $failed failed"
+exit $status

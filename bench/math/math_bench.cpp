@@ -190,7 +190,7 @@ constexpr int kBoxes = 1 << 20;
 
 struct Boxes {
   CFrustum frustum;
-  vorn_test::GlmFrustum glmFrustum;
+  VornTest::GlmFrustum glmFrustum;
   std::vector<CMatrix4> placements;
   std::vector<CVector3> low, high;
   std::vector<glm::mat4> glmPlacements;
@@ -243,8 +243,8 @@ void BM_IsVisibleOBB_Glm(benchmark::State& state) {
   int64_t visible = 0;
   for (auto _ : state) {
     for (int i = 0; i < kBoxes; ++i)
-      visible += vorn_test::GlmIsVisibleOBB(boxes.glmFrustum, boxes.glmPlacements[i],
-                                            boxes.glmLow[i], boxes.glmHigh[i]);
+      visible += VornTest::GlmIsVisibleOBB(boxes.glmFrustum, boxes.glmPlacements[i],
+                                           boxes.glmLow[i], boxes.glmHigh[i]);
     benchmark::DoNotOptimize(visible);
   }
   state.SetItemsProcessed(state.iterations() * kBoxes);

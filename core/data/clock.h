@@ -5,8 +5,6 @@
 // two readings still gives the right difference.
 #pragma once
 
-#include <VornCore/export.h>
-
 #include <cstdint>
 
 namespace VornCore {
@@ -27,10 +25,9 @@ struct TestClock {
 
 // Test seam: while a clock is installed, every reading returns its current fields, so a test can
 // change them between calls (to cross the 32-bit wrap, or to record exact samples). Null brings
-// the real clocks back. The clock is not copied and must outlive its installation. Exported only
-// so that the test programs, which link the shared library, can reach it; this header is not
-// installed and the function is no part of the library's interface.
-VORN_CORE_API void SetClockForTesting(const TestClock* clock);
+// the real clocks back. The clock is not copied and must outlive its installation. Not exported:
+// the tests link the static build, and this header is not installed.
+void SetClockForTesting(const TestClock* clock);
 
 } // namespace detail
 } // namespace VornCore

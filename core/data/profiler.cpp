@@ -1,10 +1,11 @@
 #include <VornCore/log.h>
 #include <VornCore/profiler.h>
 
-#include "clock.h"
 #include "base/array_instantiation.h"
+#include "clock.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 namespace VornCore {
@@ -29,8 +30,8 @@ float MillisecondsToSeconds(uint32_t milliseconds) {
 // them otherwise, does not run for a constructor that throws.
 CProfiler::CProfiler(int windowSize)
     : m_windowSize(std::max(windowSize, 1)), m_timeSamples(nullptr), m_cycleSamples(nullptr) {
-  std::unique_ptr<float[]> timeSamples(new float[m_windowSize]());
-  std::unique_ptr<uint32_t[]> cycleSamples(new uint32_t[m_windowSize]());
+  std::unique_ptr<float[]> timeSamples(new float[static_cast<std::size_t>(m_windowSize)]());
+  std::unique_ptr<uint32_t[]> cycleSamples(new uint32_t[static_cast<std::size_t>(m_windowSize)]());
   // Entered into the list only once fully built, so a failed allocation leaves no stale entry.
   if (ProfilerManager != nullptr) ProfilerManager->GetDataList().Add(this);
   m_timeSamples = timeSamples.release();
@@ -41,8 +42,8 @@ CProfiler::CProfiler(const CProfiler& other)
     : CData(other), m_windowSize(other.m_windowSize), m_timeIndex(other.m_timeIndex),
       m_lastTime(other.m_lastTime), m_timeSamples(nullptr), m_cycleIndex(other.m_cycleIndex),
       m_cycleStart(other.m_cycleStart), m_cycleSamples(nullptr) {
-  std::unique_ptr<float[]> timeSamples(new float[m_windowSize]);
-  std::unique_ptr<uint32_t[]> cycleSamples(new uint32_t[m_windowSize]);
+  std::unique_ptr<float[]> timeSamples(new float[static_cast<std::size_t>(m_windowSize)]);
+  std::unique_ptr<uint32_t[]> cycleSamples(new uint32_t[static_cast<std::size_t>(m_windowSize)]);
   m_timeSamples = timeSamples.release();
   m_cycleSamples = cycleSamples.release();
   std::copy(other.m_timeSamples, other.m_timeSamples + m_windowSize, m_timeSamples);
@@ -56,8 +57,8 @@ CProfiler& CProfiler::operator=(const CProfiler& other) {
   std::unique_ptr<float[]> timeSamples;
   std::unique_ptr<uint32_t[]> cycleSamples;
   if (m_windowSize != other.m_windowSize) {
-    timeSamples.reset(new float[other.m_windowSize]);
-    cycleSamples.reset(new uint32_t[other.m_windowSize]);
+    timeSamples.reset(new float[static_cast<std::size_t>(other.m_windowSize)]);
+    cycleSamples.reset(new uint32_t[static_cast<std::size_t>(other.m_windowSize)]);
   }
   CData::operator=(other);
   if (timeSamples) {

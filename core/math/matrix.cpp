@@ -34,14 +34,22 @@ inline void Multiply(const float* a, const float* b, float* out) {
   for (int c = 0; c < 4; ++c) Store(out + 4 * c, t[c]);
 }
 
+// Sets row r of a column-major block.
+inline void SetRow(float* e, int r, float c0, float c1, float c2, float c3) {
+  e[r] = c0;
+  e[r + 4] = c1;
+  e[r + 8] = c2;
+  e[r + 12] = c3;
+}
+
 // Sets the upper-left 3x3 block from rows given row by row; row 3 and column 3 become those of
 // the identity.
 void SetRotationBlock(float* e, float m00, float m01, float m02, float m10, float m11, float m12,
                       float m20, float m21, float m22) {
-  e[0] = m00, e[4] = m01, e[8] = m02, e[12] = 0.0f;
-  e[1] = m10, e[5] = m11, e[9] = m12, e[13] = 0.0f;
-  e[2] = m20, e[6] = m21, e[10] = m22, e[14] = 0.0f;
-  e[3] = 0.0f, e[7] = 0.0f, e[11] = 0.0f, e[15] = 1.0f;
+  SetRow(e, 0, m00, m01, m02, 0.0f);
+  SetRow(e, 1, m10, m11, m12, 0.0f);
+  SetRow(e, 2, m20, m21, m22, 0.0f);
+  SetRow(e, 3, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 // The arc tangent of the point (b, a) in degrees.
@@ -237,11 +245,17 @@ CQuat CMatrix4::GetQuat() const {
   // component instead, trying the axes in a fixed order until one is large enough to divide by.
   int order[3];
   if (At(e, 2, 2) > At(e, 0, 0)) {
-    order[0] = 2, order[1] = 0, order[2] = 1;
+    order[0] = 2;
+    order[1] = 0;
+    order[2] = 1;
   } else if (At(e, 0, 0) > At(e, 1, 1)) {
-    order[0] = 0, order[1] = 2, order[2] = 1;
+    order[0] = 0;
+    order[1] = 2;
+    order[2] = 1;
   } else {
-    order[0] = 1, order[1] = 2, order[2] = 0;
+    order[0] = 1;
+    order[1] = 2;
+    order[2] = 0;
   }
   for (const int i : order) {
     const int j = (i + 1) % 3, k = (i + 2) % 3;

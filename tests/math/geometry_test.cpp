@@ -4,7 +4,7 @@
 #include <limits>
 
 using namespace VornCore;
-using vorn_test::Near;
+using VornTest::Near;
 
 TEST(CPlane, ThroughThreePointsCounterClockwise) {
   const CPlane p(CVector3(0, 0, 1), CVector3(1, 0, 1), CVector3(0, 1, 1));
@@ -65,7 +65,7 @@ TEST(CPlane, IntersectRequiresAStrictCrossing) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ground.Intersect(CRay(c.origin, c.dir)), c.crosses)
-        << "ray from " << vorn_test::Show(c.origin) << " along " << vorn_test::Show(c.dir);
+        << "ray from " << VornTest::Show(c.origin) << " along " << VornTest::Show(c.dir);
 }
 
 TEST(CPlane, GetIntersectionIsOnTheInfiniteLine) {
@@ -228,7 +228,7 @@ TEST_F(CFrustumTest, PointsOnAPlaneAreOutside) {
           {CVector3(0, 9.9f, -10), true}, {CVector3(0, 0, 10), false}, // behind the eye
       };
   for (const Case& c : cases)
-    EXPECT_EQ(frustum.IsVisiblePoint(c.p), c.visible) << vorn_test::Show(c.p);
+    EXPECT_EQ(frustum.IsVisiblePoint(c.p), c.visible) << VornTest::Show(c.p);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_TRUE(frustum.IsVisiblePoint(CVector3(nan, nan, nan))) << "a NaN distance rejects nothing";
 }
@@ -284,8 +284,7 @@ TEST_F(CFrustumTest, OrientedBoxesAreCulledOnlyWhollyOutsideOnePlane) {
   for (int i = 0; i < 8; ++i) {
     CVector3 corner((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
     corner *= across;
-    EXPECT_FALSE(frustum.IsVisiblePoint(corner))
-        << "corner " << i << " " << vorn_test::Show(corner);
+    EXPECT_FALSE(frustum.IsVisiblePoint(corner)) << "corner " << i << " " << VornTest::Show(corner);
   }
   EXPECT_TRUE(frustum.IsVisibleOBB(across, a, b));
 

@@ -17,7 +17,7 @@
 #include <random>
 
 using namespace VornCore;
-using vorn_test::kU;
+using VornTest::kU;
 
 namespace {
 
@@ -144,8 +144,8 @@ TEST(CMatrix4, ProductMatchesGlm) {
         const double tolerance = 2 * Gamma(4) * magnitude;
         const double error = std::fabs(ours(r, c) - double(GlmAt(theirs, r, c)));
         worst.Add(error, tolerance);
-        ASSERT_LE(error, tolerance) << "element " << r << "," << c << " of" << vorn_test::Show(a)
-                                    << "times" << vorn_test::Show(b);
+        ASSERT_LE(error, tolerance) << "element " << r << "," << c << " of" << VornTest::Show(a)
+                                    << "times" << VornTest::Show(b);
       }
   }
   RecordProperty("worst_error_over_tolerance", std::to_string(worst.ratio));
@@ -186,7 +186,7 @@ TEST(CMatrix4, DeterminantMatchesGlm) {
     const CMatrix4 m = random.Matrix(2);
     const double tolerance = 2 * Gamma(10) * AbsPermanent4(m);
     EXPECT_LE(std::fabs(m.Determinant() - double(glm::determinant(ToGlm(m)))), tolerance)
-        << vorn_test::Show(m);
+        << VornTest::Show(m);
     CMatrix4 copy = m;
     // Inverse expands along row 0 instead of column 0: the same bound holds.
     EXPECT_LE(std::fabs(copy.Inverse() - double(glm::determinant(ToGlm(m)))), tolerance);
@@ -228,7 +228,7 @@ TEST(CMatrix4, InverseMatchesGlm) {
         const double bound = (eK + std::fabs(k) * eD / (std::fabs(det) - eD)) / std::fabs(det) +
                              Gamma(2) * std::fabs(k / det);
         ASSERT_LE(std::fabs(ours(r, c) - double(GlmAt(theirs, r, c))), 2 * bound)
-            << "element " << r << "," << c << " of the inverse of" << vorn_test::Show(m);
+            << "element " << r << "," << c << " of the inverse of" << VornTest::Show(m);
       }
   }
   EXPECT_GT(compared, kRounds * 9 / 10);
@@ -264,11 +264,11 @@ TEST(CMatrix4, CompositeRotationsMatchGlm) {
     CMatrix4 yxz, zxy;
     yxz.RotateYXZMatrix(x, y, z);
     zxy.RotateZXYMatrix(x, y, z);
-    ASSERT_TRUE(vorn_test::Near(yxz, FromGlm(glm::eulerAngleYXZ(y, x, z)), tolerance));
-    ASSERT_TRUE(vorn_test::Near(
+    ASSERT_TRUE(VornTest::Near(yxz, FromGlm(glm::eulerAngleYXZ(y, x, z)), tolerance));
+    ASSERT_TRUE(VornTest::Near(
         yxz, FromGlm(glm::eulerAngleY(y) * glm::eulerAngleX(x) * glm::eulerAngleZ(z)), tolerance));
-    ASSERT_TRUE(vorn_test::Near(zxy, FromGlm(glm::eulerAngleZXY(z, x, y)), tolerance));
-    ASSERT_TRUE(vorn_test::Near(
+    ASSERT_TRUE(VornTest::Near(zxy, FromGlm(glm::eulerAngleZXY(z, x, y)), tolerance));
+    ASSERT_TRUE(VornTest::Near(
         zxy, FromGlm(glm::eulerAngleZ(z) * glm::eulerAngleX(x) * glm::eulerAngleY(y)), tolerance));
     ASSERT_EQ(RotateYXZMatrix(CVector3(x, y, z)), yxz);
   }
@@ -312,8 +312,8 @@ TEST(CQuat, GetMatrixMatchesGlm) {
   Random random(1008);
   for (int round = 0; round < kRounds; ++round) {
     const CQuat q = random.UnitQuat();
-    ASSERT_TRUE(vorn_test::Near(q.GetMatrix(), FromGlm(glm::mat4_cast(ToGlm(q))), 32 * kU))
-        << vorn_test::Show(q);
+    ASSERT_TRUE(VornTest::Near(q.GetMatrix(), FromGlm(glm::mat4_cast(ToGlm(q))), 32 * kU))
+        << VornTest::Show(q);
   }
 }
 
@@ -348,12 +348,12 @@ TEST(CMatrix4, GetQuatMatchesGlmUpToSign) {
     error = std::max({std::fabs(ours.x - aligned.x), std::fabs(ours.y - aligned.y),
                       std::fabs(ours.z - aligned.z), std::fabs(ours.w - aligned.w)});
     worst.Add(error, tolerance);
-    ASSERT_LE(error, tolerance) << vorn_test::Show(ours) << " vs GLM " << vorn_test::Show(theirs)
-                                << " from " << vorn_test::Show(q) << " (s >= " << s << ")";
+    ASSERT_LE(error, tolerance) << VornTest::Show(ours) << " vs GLM " << VornTest::Show(theirs)
+                                << " from " << VornTest::Show(q) << " (s >= " << s << ")";
     // And back to the quaternion we started from, up to sign.
     CQuat source = q;
     source *= SignedSameRotation(ours, q);
-    ASSERT_TRUE(vorn_test::Near(ours, source, tolerance + 4 * kU)) << vorn_test::Show(q);
+    ASSERT_TRUE(VornTest::Near(ours, source, tolerance + 4 * kU)) << VornTest::Show(q);
   }
   RecordProperty("worst_error_over_tolerance", std::to_string(worst.ratio));
 }
@@ -385,16 +385,15 @@ TEST(quatSlerp, MatchesGlmUpToSign) {
     if (1.0 - std::fabs(c) > 0.001) {
       CQuat theirs = FromGlm(glm::slerp(ToGlm(a), ToGlm(b), t));
       theirs *= sign;
-      ASSERT_TRUE(vorn_test::Near(ours, theirs, 32 * kU))
-          << "slerp of " << vorn_test::Show(a) << " and " << vorn_test::Show(b) << " at " << t;
+      ASSERT_TRUE(VornTest::Near(ours, theirs, 32 * kU))
+          << "slerp of " << VornTest::Show(a) << " and " << VornTest::Show(b) << " at " << t;
     } else {
       ++linear;
       CQuat p = a;
       p *= sign;
       const CQuat theirs = FromGlm(glm::lerp(ToGlm(p), ToGlm(b), t));
-      ASSERT_TRUE(vorn_test::Near(ours, theirs, 4 * kU))
-          << "linear blend of " << vorn_test::Show(a) << " and " << vorn_test::Show(b) << " at "
-          << t;
+      ASSERT_TRUE(VornTest::Near(ours, theirs, 4 * kU))
+          << "linear blend of " << VornTest::Show(a) << " and " << VornTest::Show(b) << " at " << t;
     }
   }
   EXPECT_GT(linear, kRounds / 50) << "the linear path must be exercised";
@@ -437,7 +436,7 @@ TEST(CFrustum, IsVisibleOBBMatchesAGlmTranscription) {
   Random random(1012);
   CFrustum frustum;
   frustum.Generate(35, 1.6f, 0.5f, 300);
-  vorn_test::GlmFrustum glmFrustum;
+  VornTest::GlmFrustum glmFrustum;
   static_assert(sizeof glmFrustum.planes == sizeof frustum.planes, "six (n, d) planes");
   std::memcpy(static_cast<void*>(glmFrustum.planes), frustum.planes, sizeof frustum.planes);
   int visible = 0;
@@ -450,8 +449,8 @@ TEST(CFrustum, IsVisibleOBBMatchesAGlmTranscription) {
     const CVector3 a(random.Uniform(-1, 0), random.Uniform(-1, 0), random.Uniform(-1, 0));
     const CVector3 b(random.Uniform(0, 1), random.Uniform(0, 1), random.Uniform(0, 1));
     const bool ours = frustum.IsVisibleOBB(m, a, b);
-    ASSERT_EQ(ours, vorn_test::GlmIsVisibleOBB(glmFrustum, ToGlm(m), glm::vec3(a.x, a.y, a.z),
-                                               glm::vec3(b.x, b.y, b.z)))
+    ASSERT_EQ(ours, VornTest::GlmIsVisibleOBB(glmFrustum, ToGlm(m), glm::vec3(a.x, a.y, a.z),
+                                              glm::vec3(b.x, b.y, b.z)))
         << "box " << round;
     visible += ours;
   }

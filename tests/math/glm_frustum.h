@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-namespace vorn_test {
+namespace VornTest {
 
 // Six planes (nx, ny, nz, d), normals inwards: s(p) = n . p + d > 0 inside.
 struct GlmFrustum {
@@ -32,4 +32,4 @@ inline bool GlmIsVisibleOBB(const GlmFrustum& frustum, const glm::mat4& m, const
   return true;
 }
 
-} // namespace vorn_test
+} // namespace VornTest

@@ -33,7 +33,7 @@ inline void PrintTo(const CMatrix4& m, std::ostream* os) {
 
 } // namespace VornCore
 
-namespace vorn_test {
+namespace VornTest {
 
 // The unit roundoff of single precision, 2^-24: one correctly rounded float operation is off by at
 // most this much relative to its exact result.
@@ -86,4 +86,4 @@ inline ::testing::AssertionResult Near(const VornCore::CMatrix4& actual,
 // Bitwise identity of floats, so that -0 and NaN payloads count.
 inline bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-} // namespace vorn_test
+} // namespace VornTest

@@ -3,7 +3,7 @@
 #include <limits>
 
 using namespace VornCore;
-using vorn_test::Near;
+using VornTest::Near;
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(CPRS, HandSideFollowsTheSignOfTheScaleProduct) {
   for (const Case& c : cases) {
     CPRS prs;
     prs.SetScale(c.scale);
-    EXPECT_EQ(prs.GetHandSide(), c.expected) << vorn_test::Show(c.scale);
+    EXPECT_EQ(prs.GetHandSide(), c.expected) << VornTest::Show(c.scale);
   }
 
   CPRS uniform;

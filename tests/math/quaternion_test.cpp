@@ -4,7 +4,7 @@
 #include <limits>
 
 using namespace VornCore;
-using vorn_test::Near;
+using VornTest::Near;
 
 namespace {
 

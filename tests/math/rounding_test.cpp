@@ -9,7 +9,7 @@
 #include <random>
 
 using namespace VornCore;
-using vorn_test::SameBits;
+using VornTest::SameBits;
 
 namespace {
 
@@ -42,13 +42,13 @@ private:
 ::testing::AssertionResult SameVector(const CVector3& a, const CVector3& b) {
   if (SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << vorn_test::Show(a) << " vs " << vorn_test::Show(b);
+  return ::testing::AssertionFailure() << VornTest::Show(a) << " vs " << VornTest::Show(b);
 }
 
 ::testing::AssertionResult SameQuat(const CQuat& a, const CQuat& b) {
   if (SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << vorn_test::Show(a) << " vs " << vorn_test::Show(b);
+  return ::testing::AssertionFailure() << VornTest::Show(a) << " vs " << VornTest::Show(b);
 }
 
 // The Euler extractors, transcribed. Column 2's length, k = 0.99999f * L, the pole tests, and
@@ -214,12 +214,12 @@ TEST(CMatrix4, EulerExtractorsRoundAsDocumented) {
       m.RotateYXZMatrix(x, random.Uniform(-3, 3), random.Uniform(-3, 3));
       m = MatrixMult(m, ScaleMatrix(random.Uniform(0.1f, 10)));
     }
-    ASSERT_TRUE(SameVector(m.GetAnglesYXZ(), RefAnglesYXZ(m))) << vorn_test::Show(m);
+    ASSERT_TRUE(SameVector(m.GetAnglesYXZ(), RefAnglesYXZ(m))) << VornTest::Show(m);
     if (round % 3 == 0) {
       const float x = (round % 2 ? 1 : -1) * random.Uniform(1.5660f, 1.5708f);
       m.RotateZXYMatrix(x, random.Uniform(-3, 3), random.Uniform(-3, 3));
     }
-    ASSERT_TRUE(SameVector(m.GetAnglesZXY(), RefAnglesZXY(m))) << vorn_test::Show(m);
+    ASSERT_TRUE(SameVector(m.GetAnglesZXY(), RefAnglesZXY(m))) << VornTest::Show(m);
   }
 }
 
@@ -232,7 +232,7 @@ TEST(CMatrix4, GetQuatRoundsAsDocumented) {
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) m(r, c) = random.Uniform(-1.5f, 1.5f);
     }
-    ASSERT_TRUE(SameQuat(m.GetQuat(), RefGetQuat(m))) << vorn_test::Show(m);
+    ASSERT_TRUE(SameQuat(m.GetQuat(), RefGetQuat(m))) << VornTest::Show(m);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 using namespace VornCore;
-using vorn_test::Near;
+using VornTest::Near;
 
 TEST(CVector, DefaultIsZeroAndSetNullClears) {
   // Every type starts at zero, unlike CMatrix4, which starts as the identity.
@@ -97,10 +97,10 @@ TEST(CVector3, NormalizeKeepsVectorsShorterThanTheThreshold) {
     CVector3& result = v.Normalize();
     EXPECT_EQ(&result, &v) << "Normalize returns the vector itself";
     if (c.scaled) {
-      EXPECT_NEAR(v.Length(), 1.0f, 2e-7) << vorn_test::Show(c.input);
+      EXPECT_NEAR(v.Length(), 1.0f, 2e-7) << VornTest::Show(c.input);
       EXPECT_EQ(std::signbit(v.x), std::signbit(c.input.x)) << "direction kept";
     } else {
-      EXPECT_EQ(v, c.input) << vorn_test::Show(c.input) << " should keep its components";
+      EXPECT_EQ(v, c.input) << VornTest::Show(c.input) << " should keep its components";
     }
   }
   CVector2 v2(3, 4);

@@ -4,7 +4,10 @@
 #include <VornCore/string.h>
 #include <VornCore/unique_id.h>
 
+#include "base/numbers.h"
+
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace VornCore {
@@ -14,34 +17,13 @@ namespace {
 constexpr int kFormatBufferSize = 4096;
 char g_formatBuffer[kFormatBufferSize];
 
-// Numbers are rendered into a stack buffer. 256 characters hold every integer and float; a double
-// printed with "%f" may need up to 317 (DBL_MAX has 309 digits), so it gets a larger one and is
-// always written whole.
+// Numbers are rendered into a stack buffer, whose 256 characters hold every integer and float
+// text; a double printed with "%f" may need up to 317 (DBL_MAX has 309 digits), so it gets a
+// larger one and is always written whole.
 constexpr int kNumberTextSize = 256;
-constexpr int kDoubleTextSize = 512;
+constexpr std::size_t kDoubleTextSize = detail::FixedTextCapacity(6);
 
 constexpr uint16_t kMaxAddresses = 32768; // the most a 16-bit count reaches by doubling
-
-// The decimal digits of magnitude, written backwards so that they end at end; returns the first.
-// The integer text forms are built here rather than by snprintf, whose format parsing costs more
-// than the digits; the text is the same as "%u" (and, behind a minus sign, "%d") gives.
-char* Digits(char* end, unsigned long long magnitude) {
-  do {
-    *--end = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  return end;
-}
-
-// The "%d" text of value at the end of text[]; returns its first character.
-template <std::size_t N> char* SignedText(char (&text)[N], long long value) {
-  // The magnitude of the most negative value is formed in unsigned arithmetic, where it exists.
-  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                           : static_cast<unsigned long long>(value);
-  char* first = Digits(text + N, magnitude);
-  if (value < 0) *--first = '-';
-  return first;
-}
 
 } // namespace
 
@@ -118,8 +100,8 @@ CIOStorage& CIOStorage::StoreASCII(int value) { return StoreASCII(static_cast<lo
 
 CIOStorage& CIOStorage::StoreASCII(long value) {
   char text[kNumberTextSize];
-  char* first = SignedText(text, value);
-  return StoreNumberText(first, static_cast<int>(text + sizeof text - first));
+  const char* end = detail::FormatSigned(text, text + sizeof text, value);
+  return StoreNumberText(text, static_cast<int>(end - text));
 }
 
 CIOStorage& CIOStorage::StoreASCII(unsigned char value) {
@@ -135,18 +117,17 @@ CIOStorage& CIOStorage::StoreASCII(unsigned int value) {
 
 CIOStorage& CIOStorage::StoreASCII(unsigned long value) {
   char text[kNumberTextSize];
-  char* first = Digits(text + sizeof text, value);
-  return StoreNumberText(first, static_cast<int>(text + sizeof text - first));
+  const char* end = detail::FormatUnsigned(text, text + sizeof text, value);
+  return StoreNumberText(text, static_cast<int>(end - text));
 }
 
-CIOStorage& CIOStorage::StoreASCII(float value) {
-  char text[kNumberTextSize];
-  return StoreNumberText(text, std::snprintf(text, sizeof text, "%f", static_cast<double>(value)));
-}
+// A float is printed widened to double, as "%f" receives it through varargs.
+CIOStorage& CIOStorage::StoreASCII(float value) { return StoreASCII(static_cast<double>(value)); }
 
 CIOStorage& CIOStorage::StoreASCII(double value) {
   char text[kDoubleTextSize];
-  return StoreNumberText(text, std::snprintf(text, sizeof text, "%f", value));
+  const char* end = detail::FormatFixed(text, text + sizeof text, value, 6);
+  return StoreNumberText(text, static_cast<int>(end - text));
 }
 
 CIOStorage& CIOStorage::StoreFormatted(const char* format, ...) {

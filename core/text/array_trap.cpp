@@ -4,9 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace VornCore::detail {
+namespace VornCore {
 
-void BreakOnBadIndex(int index, int size) noexcept {
+void ArrayIndexTrap(int index, int size) noexcept {
   // Left in registers for a debugger that stops here.
   static_cast<void>(index);
   static_cast<void>(size);
@@ -19,4 +19,4 @@ void BreakOnBadIndex(int index, int size) noexcept {
   std::abort();
 }
 
-} // namespace VornCore::detail
+} // namespace VornCore

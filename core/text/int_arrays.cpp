@@ -1,4 +1,7 @@
+#include <VornCore/array.h>
 #include <VornCore/int_arrays.h>
+
+#include "base/growth.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,36 +10,9 @@
 namespace VornCore {
 namespace {
 
-// One growth step of a raw block: 2 slots from none, else twice as many, the live elements
-// copied as bytes. Past 2^30 slots the signed capacity cannot double: false, nothing changed.
-template <typename E> bool GrowBlock(E*& entries, int32_t& capacity, int32_t size) {
-  if (capacity > INT32_MAX / 2) return false;
-  const int32_t grown = capacity == 0 ? 2 : capacity * 2;
-  E* block = new E[static_cast<std::size_t>(grown)];
-  if (size != 0) std::memcpy(block, entries, static_cast<std::size_t>(size) * sizeof(E));
-  delete[] entries;
-  entries = block;
-  capacity = grown;
-  return true;
-}
-
-template <typename E> bool GrowTo(E*& entries, int32_t& capacity, int32_t size, int32_t n) {
-  while (n > capacity) {
-    if (!GrowBlock(entries, capacity, size)) return false;
-  }
-  return true;
-}
-
 int UsedRam(int32_t capacity, std::size_t elementSize, std::size_t objectSize) {
   const uint64_t used = uint64_t{static_cast<uint32_t>(capacity)} * elementSize + objectSize;
   return used > INT32_MAX ? INT32_MAX : static_cast<int>(used);
-}
-
-// qsort passes no context: the comparison waits here for the length of one Sort.
-thread_local int (*g_sortCompare)(unsigned int, unsigned int) = nullptr;
-
-int CompareValues(const void* a, const void* b) {
-  return g_sortCompare(*static_cast<const unsigned int*>(a), *static_cast<const unsigned int*>(b));
 }
 
 } // namespace
@@ -49,7 +25,7 @@ CArrayInt::~CArrayInt() { delete[] entries; }
 
 CArrayInt& CArrayInt::operator=(const CArrayInt& other) {
   if (this == &other) return *this;
-  if (!GrowTo(entries, capacity, size, other.size)) return *this;
+  if (!detail::GrowRawBlockTo(entries, capacity, size, other.size)) return *this;
   size = other.size;
   if (size != 0)
     std::memcpy(entries, other.entries, static_cast<std::size_t>(size) * sizeof *entries);
@@ -58,10 +34,10 @@ CArrayInt& CArrayInt::operator=(const CArrayInt& other) {
 
 int CArrayInt::GetUsedRam() const { return UsedRam(capacity, sizeof *entries, sizeof *this); }
 
-bool CArrayInt::Resize() { return GrowBlock(entries, capacity, size); }
+bool CArrayInt::Resize() { return detail::GrowRawBlock(entries, capacity, size); }
 
 void CArrayInt::ForceNewSize(int n) {
-  if (n < 0 || !GrowTo(entries, capacity, size, n)) return;
+  if (n < 0 || !detail::GrowRawBlockTo(entries, capacity, size, n)) return;
   size = n;
 }
 
@@ -128,11 +104,11 @@ bool CArrayInt::Contains(unsigned int value, int* index) const {
 
 void CArrayInt::Sort(int (*compare)(unsigned int, unsigned int)) {
   if (compare == nullptr || size < 2) return;
-  // Saved and restored, so that a comparison may itself sort another array.
-  const auto saved = g_sortCompare;
-  g_sortCompare = compare;
-  std::qsort(entries, static_cast<std::size_t>(size), sizeof *entries, &CompareValues);
-  g_sortCompare = saved;
+  // The context Array<unsigned int>::Sort uses: saved and restored, so that a comparison may
+  // itself sort another array.
+  const detail::SortContext<unsigned int> context(compare);
+  std::qsort(entries, static_cast<std::size_t>(size), sizeof *entries,
+             &detail::CompareSlots<unsigned int>);
 }
 
 void CArrayInt::Empty() {
@@ -150,7 +126,7 @@ CArrayByte::~CArrayByte() { delete[] entries; }
 
 CArrayByte& CArrayByte::operator=(const CArrayByte& other) {
   if (this == &other) return *this;
-  if (!GrowTo(entries, capacity, size, other.size)) return *this;
+  if (!detail::GrowRawBlockTo(entries, capacity, size, other.size)) return *this;
   size = other.size;
   if (size != 0) std::memcpy(entries, other.entries, static_cast<std::size_t>(size));
   return *this;
@@ -158,10 +134,10 @@ CArrayByte& CArrayByte::operator=(const CArrayByte& other) {
 
 int CArrayByte::GetUsedRam() const { return UsedRam(capacity, 1, sizeof *this); }
 
-bool CArrayByte::Resize() { return GrowBlock(entries, capacity, size); }
+bool CArrayByte::Resize() { return detail::GrowRawBlock(entries, capacity, size); }
 
 void CArrayByte::ForceNewSize(int n) {
-  if (n < 0 || !GrowTo(entries, capacity, size, n)) return;
+  if (n < 0 || !detail::GrowRawBlockTo(entries, capacity, size, n)) return;
   size = n;
 }
 
@@ -182,11 +158,8 @@ void CArrayByte::Add(const char* bytes, int count) {
   }
   // The capacity that the doubling steps reach, made as one block. Both copies go in before the
   // old block is released, so bytes may point into it.
-  int32_t grown = capacity == 0 ? 2 : capacity;
-  while (grown < n) {
-    if (grown > INT32_MAX / 2) return;
-    grown *= 2;
-  }
+  int32_t grown = 0;
+  if (!detail::CapacityReaching(capacity, n, grown)) return;
   char* block = new char[static_cast<std::size_t>(grown)];
   if (at != 0) std::memcpy(block, entries, static_cast<std::size_t>(at));
   std::memcpy(block + at, bytes, static_cast<std::size_t>(count));

@@ -1,7 +1,10 @@
 // String: building, editing, searching and cutting. Comparison lives in string_compare.cpp,
 // the parsers in string_parse.cpp and the similarity score in fuzzy_compare.cpp.
-#include <VornCore/string.h>
 #include "string_block.h"
+#include <VornCore/string.h>
+
+#include "base/ascii.h"
+#include "base/numbers.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -35,13 +38,21 @@ char* CopyBlock(const char* s, std::size_t n) {
   return block;
 }
 
+// Both number forms fit their buffers' 255 characters whatever the value: a float's "%.4f" has
+// at most 45 (a sign, the 39 integer digits of FLT_MAX, the point and four decimals), an int's
+// "%d" at most 11.
+// "%.4f" of value, zero-terminated.
 const char* FormatFloat(float value) {
-  std::snprintf(g_floatBuffer, kNumberBufferSize, "%.4f", static_cast<double>(value));
+  char* end = detail::FormatFixed(g_floatBuffer, g_floatBuffer + kNumberBufferSize - 1,
+                                  static_cast<double>(value), 4);
+  *end = '\0';
   return g_floatBuffer;
 }
 
+// "%d" of value, zero-terminated.
 const char* FormatInt(int value) {
-  std::snprintf(g_intBuffer, kNumberBufferSize, "%d", value);
+  char* end = detail::FormatSigned(g_intBuffer, g_intBuffer + kNumberBufferSize - 1, value);
+  *end = '\0';
   return g_intBuffer;
 }
 
@@ -144,18 +155,12 @@ String& String::SetAt(unsigned char c, uint32_t i) {
 // Editing -----------------------------------------------------------------------------------------
 
 String& String::ToUpper() {
-  if (text == nullptr) return *this;
-  for (char* c = text; *c != '\0'; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
-  }
+  detail::AsciiUpperInPlace(text);
   return *this;
 }
 
 String& String::ToLower() {
-  if (text == nullptr) return *this;
-  for (char* c = text; *c != '\0'; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
-  }
+  detail::AsciiLowerInPlace(text);
   return *this;
 }
 

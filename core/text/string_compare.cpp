@@ -157,7 +157,11 @@ CompareScans g_scans = {CompareBlocksSse2, CompareSse2};
 #else
 CompareScans g_scans = {CompareBytes, CompareBytes};
 #endif
-const bool g_scansDetected = (g_scans = ScansOf(DetectPath()), true);
+bool DetectScans() {
+  g_scans = ScansOf(DetectPath());
+  return true;
+}
+const bool g_scansDetected = DetectScans();
 
 } // namespace
 

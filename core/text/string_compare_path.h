@@ -5,8 +5,6 @@
 // gives the result of the byte-by-byte rule.
 #pragma once
 
-#include <VornCore/export.h>
-
 namespace VornCore {
 namespace detail {
 
@@ -15,14 +13,14 @@ namespace detail {
 enum class ComparePath { kSse2, kAvx2, kBytes };
 
 // The path that the build and the processor allow at best, chosen when the library loads.
-VORN_CORE_API ComparePath DetectedComparePath();
+ComparePath DetectedComparePath();
 
 // Test seam: every later comparison takes path, so that each path can be run on a host that
 // would choose another. False, and nothing changed, when the build or the processor lacks it
-// (kBytes is always there). SetComparePathForTesting(DetectedComparePath()) goes back. Exported
-// only so that the test programs, which link the shared library, can reach it; this header is
-// not installed and the function is no part of the library's interface.
-VORN_CORE_API bool SetComparePathForTesting(ComparePath path);
+// (kBytes is always there). SetComparePathForTesting(DetectedComparePath()) goes back. The test
+// programs link the library's static build, so neither function is exported: this header is not
+// installed and they are no part of the library's interface.
+bool SetComparePathForTesting(ComparePath path);
 
 } // namespace detail
 } // namespace VornCore

@@ -2,10 +2,8 @@
 // integers, the simple float form, "true"/"false", scanned values and printf argument counts.
 #include <VornCore/string.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "base/ascii.h"
+#include "base/numbers.h"
 
 namespace VornCore {
 namespace {
@@ -37,60 +35,9 @@ inline bool FitsBits(int value, int bits) {
 // Case-insensitive equality with a lower-case word (ASCII letters only).
 bool EqualsLowerWord(const char* s, const char* word) {
   for (; *word != '\0'; ++s, ++word) {
-    char c = *s;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != *word) return false;
+    if (detail::AsciiToLower(*s) != *word) return false;
   }
   return *s == '\0';
-}
-
-// A scanned field begins after white space, as the C library classifies it.
-const char* SkipBlanks(const char* s) {
-  while (std::isspace(static_cast<unsigned char>(*s)) != 0) ++s;
-  return s;
-}
-
-inline bool IsSign(char c) { return c == '+' || c == '-'; }
-
-// The field of "%d": white space, an optional sign and decimal digits, which is what strtoll
-// reads. A value beyond 32 bits keeps its low 32 bits in two's complement, as ToDecimal wraps, so
-// a field of the unsigned range reads back whole through Extract(unsigned&).
-bool ScanInt(const char* s, int32_t& out) {
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(s, &end, 10);
-  if (end == s) return false;
-  uint32_t low = static_cast<uint32_t>(value); // modulo 2^32
-  if (errno == ERANGE) {
-    // Beyond 64 bits strtoll gives its limit instead: fold the digits in by hand.
-    const char* sign = SkipBlanks(s);
-    low = 0;
-    for (const char* c = IsSign(*sign) ? sign + 1 : sign; c != end; ++c)
-      low = low * 10u + (Code(*c) - '0');
-    if (*sign == '-') low = 0u - low;
-  }
-  out = SignExtend(low, 32);
-  return true;
-}
-
-// The field of "%f": what strtof reads (white space, a sign, decimal or "0x" hexadecimal digits
-// with an optional exponent, "inf", "infinity", "nan", "nan(...)", in any letter case), rounded
-// once to float; out of range that gives an infinity, or a subnormal or zero. Two forms that
-// strtof cuts short, the C library's scan refuses, and so does this: "0x" followed by neither a
-// hexadecimal digit nor a point (strtof reads the 0), and "inf" followed by a part of "inity"
-// only (strtof reads the "inf").
-bool ScanFloat(const char* s, float& out) {
-  char* end = nullptr;
-  const float value = std::strtof(s, &end);
-  if (end == s) return false;
-  const char* number = SkipBlanks(s);
-  if (IsSign(*number)) ++number;
-  const std::size_t used = static_cast<std::size_t>(end - number);
-  if (used == 1 && number[0] == '0' && (*end == 'x' || *end == 'X') && end[1] != '.') return false;
-  if (used == 3 && (number[0] == 'i' || number[0] == 'I') && (*end == 'i' || *end == 'I'))
-    return false;
-  out = value;
-  return true;
 }
 
 } // namespace
@@ -200,13 +147,13 @@ String::operator float() const {
 
 bool String::Extract(float& out, uint32_t offset) const {
   if (text == nullptr || offset > GetLength()) return false;
-  return ScanFloat(text + offset, out);
+  return detail::ScanFloatField(text + offset, out);
 }
 
 bool String::Extract(int& out, uint32_t offset) const {
   if (text == nullptr || offset > GetLength()) return false;
   int32_t value = 0;
-  if (!ScanInt(text + offset, value)) return false;
+  if (!detail::ScanIntField(text + offset, value)) return false;
   out = value;
   return true;
 }

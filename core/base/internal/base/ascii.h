@@ -17,5 +17,10 @@ inline void AsciiLowerInPlace(char* text) noexcept {
   if (text == nullptr) return;
   for (; *text != '\0'; ++text) *text = AsciiToLower(*text);
 }
+// Raises every letter of a zero-terminated text in place; null is left alone.
+inline void AsciiUpperInPlace(char* text) noexcept {
+  if (text == nullptr) return;
+  for (; *text != '\0'; ++text) *text = AsciiToUpper(*text);
+}
 
 } // namespace VornCore::detail

@@ -17,13 +17,27 @@ constexpr bool NextCapacity(int32_t current, int32_t& grown) noexcept {
   return true;
 }
 
+// The capacity that whole growth steps from current reach first at n or more; current itself when
+// it already holds n. False when n cannot be reached; reached is then left alone.
+constexpr bool CapacityReaching(int32_t current, int32_t n, int32_t& reached) noexcept {
+  int32_t grown = current;
+  while (grown < n) {
+    if (!NextCapacity(grown, grown)) return false;
+  }
+  reached = grown;
+  return true;
+}
+
 // One growth step of a raw block of trivially copyable elements from new[]: the first size live
 // elements are copied as bytes into the new block and the old block is released. False leaves
 // everything unchanged; heap exhaustion raises std::bad_alloc, also with nothing changed.
 template <typename E> bool GrowRawBlock(E*& entries, int32_t& capacity, int32_t size) {
   int32_t grown = 0;
   if (!NextCapacity(capacity, grown)) return false;
-  E* block = new E[static_cast<std::size_t>(grown)];
+  // The count is named first: GCC 12 warns of a sign change inside new E[...] for a one-byte E
+  // when the cast stands in the brackets.
+  const std::size_t count = static_cast<std::size_t>(grown);
+  E* block = new E[count];
   if (size > 0) std::memcpy(block, entries, static_cast<std::size_t>(size) * sizeof(E));
   delete[] entries;
   entries = block;

@@ -72,7 +72,6 @@
 #include <new>
 #include <type_traits>
 
-
 namespace VornCore {
 
 class String;
@@ -262,8 +261,9 @@ public:
   CIOStorage& Store(CIOStorage* other);
 
   // Text writers: no separator, line end or terminating zero is added. Numbers are printed as
-  // "%d", "%u" or "%f" would print them (long values in full, unlike Store(long)); a char as its
-  // signed number; each line feed becomes carriage return and line feed.
+  // "%d", "%u" or "%f" would print them in the "C" locale, the point always '.' (long values in
+  // full, unlike Store(long)); a char as its signed number; each line feed becomes carriage return
+  // and line feed.
   CIOStorage& StoreASCII(bool value);
   CIOStorage& StoreASCII(char value);
   CIOStorage& StoreASCII(signed char value);

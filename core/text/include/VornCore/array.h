@@ -44,11 +44,10 @@
 
 namespace VornCore {
 
-namespace detail {
+// Array<T>::operator[] with an index out of range: a breakpoint trap (SIGTRAP), then abort().
+[[noreturn]] VORN_CORE_API void ArrayIndexTrap(int index, int size) noexcept;
 
-// Stops at a breakpoint trap (SIGTRAP); a debugger that continues past it ends in abort(), so an
-// out-of-range slot is never handed out.
-[[noreturn]] VORN_CORE_API void BreakOnBadIndex(int index, int size) noexcept;
+namespace detail {
 
 // qsort passes no context to its comparison, so the caller's function waits here for the length
 // of one Sort. One per thread and element type; a nested Sort saves and restores it.
@@ -94,7 +93,7 @@ public:
 
   T& operator[](int index) const {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(size)) {
-      detail::BreakOnBadIndex(index, size);
+      ArrayIndexTrap(index, size);
     }
     return entries[index];
   }
@@ -194,7 +193,10 @@ template <typename T> bool Array<T>::Resize() {
   // A CAllocateable T has a non-throwing operator new[]: a refused block arrives as null. The
   // block is owned until it is taken, so an assignment that throws (a String copy that finds the
   // heap exhausted) gives it back and leaves the array as it was.
-  std::unique_ptr<T[]> block(new T[static_cast<std::size_t>(grown)]);
+  // The count is named first: GCC 12 warns of a sign change inside new T[...] for a one-byte T
+  // when the cast stands in the brackets.
+  const std::size_t count = static_cast<std::size_t>(grown);
+  std::unique_ptr<T[]> block(new T[count]);
   if (block == nullptr) return false;
   std::copy(entries, entries + size, block.get());
   delete[] entries;

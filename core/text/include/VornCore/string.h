@@ -137,7 +137,8 @@ public:
   // Replaces every from by to over the whole text as it was at the call; the number replaced.
   uint32_t Replace(char from, char to);
 
-  // Appends. After any append the String has a block, even when the result is empty.
+  // Appends. After any append the String has a block, even when the result is empty. Numbers
+  // are written as printf writes them in the "C" locale: the point is always '.'.
   String& operator+=(const String& other);
   String& operator+=(char c);      // appending 0 leaves the text as it was
   String& operator+=(float value); // "%.4f"

@@ -1,8 +1,9 @@
 #include <VornCore/log.h>
 #include <VornCore/unique_id.h>
 
-#include "id_counter.h"
 #include "base/array_instantiation.h"
+#include "base/platform_time.h"
+#include "id_counter.h"
 
 #include <cstdio>
 #include <ctime>
@@ -12,7 +13,7 @@ namespace VornCore {
 UniqueID::~UniqueID() = default;
 
 void UniqueID::Generate() {
-  m_creationTime = static_cast<int64_t>(std::time(nullptr));
+  m_creationTime = detail::CurrentCalendarTime();
   m_counter = detail::TakeGenerationCounter();
 }
 
@@ -20,10 +21,10 @@ String UniqueID::GetPrintableTime() const {
   static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t time = static_cast<std::time_t>(m_creationTime);
   std::tm local{};
   // The fixed form holds a four-digit year; earlier than 1970 counts as no time at all.
-  if (m_creationTime < 0 || localtime_r(&time, &local) == nullptr || local.tm_year > 9999 - 1900) {
+  if (m_creationTime < 0 || !detail::ToLocalTime(m_creationTime, local) ||
+      local.tm_year > 9999 - 1900) {
     LogError("ctime_s failed due to an invalid argument.");
     return String("ERROR: ctime_s failed due to an invalid argument");
   }

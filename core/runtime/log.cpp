@@ -3,6 +3,8 @@
 
 #include "log_internal.h"
 
+#include "base/platform_time.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -27,9 +29,8 @@ void WriteLine(const char* prefix, const char* message) {
 
   char date[16] = "";
   char time[16] = "";
-  std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (localtime_r(&now, &local) != nullptr) {
+  if (detail::ToLocalTime(detail::CurrentCalendarTime(), local)) {
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
   }

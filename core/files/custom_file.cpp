@@ -1,14 +1,18 @@
 #include <VornCore/custom_file.h>
-#include <VornCore/file_names.h>
 
-#include "read_stream.h"
+#include "file_size.h"
+
+#include "base/platform_file.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace VornCore {
 namespace {
+
+static_assert(std::is_same_v<std::intptr_t, detail::NativeFile>, "m_file holds a NativeFile");
 
 constexpr uint32_t kStringBufferSize = 1024;
 char g_stringBuffer[kStringBufferSize];
@@ -41,13 +45,13 @@ char* StoreWithoutLineFeeds(char* line, const char* text, size_t length, size_t&
 } // namespace
 
 CCustomFile::CCustomFile(const String& path, const char* mode)
-    : m_path(path), m_stream(nullptr), m_loaded(nullptr), m_reserved(0), m_readAhead(nullptr),
+    : m_path(path), m_file(detail::kNoFile), m_loaded(nullptr), m_reserved(0), m_readAhead(nullptr),
       m_next(0), m_end(0) {
   if (!path.IsValid()) return;
-  m_stream = detail::OpenFileStream(path.Get(), mode != nullptr ? mode : "rb");
-  // The read-ahead buffers the file; a second buffer in the stream would only copy twice, and
-  // the read-ahead reads the file past the stream (ReadAvailable).
-  if (m_stream != nullptr) std::setvbuf(m_stream, nullptr, _IONBF, 0);
+  // The mode is read as a C stream's; one the C library would refuse opens nothing.
+  detail::FileOpenMode how;
+  if (!detail::StreamOpenMode(mode != nullptr ? mode : "rb", how)) return;
+  m_file = detail::OpenFile(path.Get(), how).Release();
 }
 
 CCustomFile::~CCustomFile() {
@@ -56,8 +60,8 @@ CCustomFile::~CCustomFile() {
 }
 
 void CCustomFile::ReleaseStream() {
-  if (m_stream != nullptr) std::fclose(m_stream);
-  m_stream = nullptr;
+  detail::PlatformFile(m_file).Close();
+  m_file = detail::kNoFile;
   delete[] m_readAhead;
   m_readAhead = nullptr;
   m_next = m_end = 0;
@@ -68,7 +72,9 @@ bool CCustomFile::Refill() {
   m_next = 0;
   // One read, not a loop until the block is full: a line from a pipe is returned as soon as its
   // bytes have come, not when the writer closes.
-  m_end = static_cast<uint32_t>(detail::ReadAvailable(m_stream, m_readAhead, kReadAheadSize));
+  size_t got = 0;
+  detail::ReadAvailable(m_file, m_readAhead, kReadAheadSize, got); // an error reads as the end
+  m_end = static_cast<uint32_t>(got);
   return m_end != 0;
 }
 
@@ -76,9 +82,12 @@ size_t CCustomFile::Take(unsigned char* out, size_t count) {
   size_t done = 0;
   while (done < count) {
     if (m_next == m_end) {
-      // A large remainder goes from the stream to the caller without a stop in between.
-      if (count - done >= kReadAheadSize)
-        return done + std::fread(out + done, 1, count - done, m_stream);
+      // A large remainder goes from the file to the caller without a stop in between.
+      if (count - done >= kReadAheadSize) {
+        size_t got = 0;
+        detail::ReadFull(m_file, out + done, count - done, got); // a short read is not reported
+        return done + got;
+      }
       if (!Refill()) break;
     }
     const size_t run = std::min(count - done, static_cast<size_t>(m_end - m_next));
@@ -111,20 +120,20 @@ bool CCustomFile::ReadLine(char* line, size_t room) {
 }
 
 bool CCustomFile::GetLine(char* line) {
-  if (m_stream == nullptr || line == nullptr) return false;
+  if (m_file == detail::kNoFile || line == nullptr) return false;
   return ReadLine(line, SIZE_MAX);
 }
 
 bool CCustomFile::GetLine(char* line, uint32_t size) {
-  if (m_stream == nullptr || line == nullptr || size == 0) return false;
+  if (m_file == detail::kNoFile || line == nullptr || size == 0) return false;
   return ReadLine(line, size - 1);
 }
 
 unsigned char* CCustomFile::Load(uint32_t& size) {
-  if (m_stream == nullptr) return nullptr;
-  size = GetFileSize(m_path.Get());
-  // 4294967295 says that the size could not be read.
-  if (size == 0 || size == 4294967295u) {
+  if (m_file == detail::kNoFile) return nullptr;
+  // Measured on the open file, as GetFileSize measures a name: what is measured is what is read.
+  size = detail::ReportedFileSize(m_file);
+  if (size == 0 || size == detail::kUnknownFileSize) {
     size = 0;
     return nullptr;
   }
@@ -139,7 +148,7 @@ unsigned char* CCustomFile::Load(uint32_t& size) {
 }
 
 bool CCustomFile::ReadValue(unsigned char* bytes, size_t count) {
-  if (m_stream != nullptr && Take(bytes, count) == count) return true;
+  if (m_file != detail::kNoFile && Take(bytes, count) == count) return true;
   std::memset(bytes, 0, count);
   return false;
 }
@@ -171,7 +180,7 @@ float CCustomFile::GetFloat() {
 }
 
 char* CCustomFile::GetString() {
-  if (m_stream == nullptr) return nullptr;
+  if (m_file == detail::kNoFile) return nullptr;
   uint32_t length = 0;
   while (m_next != m_end || Refill()) {
     const unsigned char* text = m_readAhead + m_next;
@@ -195,15 +204,16 @@ char* CCustomFile::GetString() {
 }
 
 bool CCustomFile::GetBuffer(unsigned char* buffer, uint32_t size) {
-  if (buffer == nullptr || size == 0 || m_stream == nullptr) return false;
+  if (buffer == nullptr || size == 0 || m_file == detail::kNoFile) return false;
   Take(buffer, size);
   return true;
 }
 
 bool CCustomFile::Seek(uint32_t position) {
-  if (m_stream == nullptr || std::fseek(m_stream, static_cast<long>(position), SEEK_SET) != 0) {
+  uint64_t now = 0;
+  if (m_file == detail::kNoFile ||
+      !detail::SeekFile(m_file, position, detail::SeekFrom::kStart, now))
     return false;
-  }
   m_next = m_end = 0; // the read-ahead belonged to the old position
   return true;
 }

@@ -1,22 +1,22 @@
-// The raw handle functions over POSIX descriptors.
+// The raw handle functions over the platform layer's files: a handle is the platform's value of
+// the open file.
 #include <VornCore/file_api.h>
+
+#include "base/platform_file.h"
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace VornCore {
 namespace {
 
-// A handle names a descriptor only up to INT_MAX; FILE_HANDLE_INVALID and above are no descriptor.
-bool ToDescriptor(uint32_t handle, int& fd) {
+// A handle names a file only up to INT_MAX; FILE_HANDLE_INVALID and above are no file.
+bool ToNativeFile(uint32_t handle, detail::NativeFile& file) {
   if (handle > static_cast<uint32_t>(INT_MAX)) {
     errno = EBADF;
     return false;
   }
-  fd = static_cast<int>(handle);
+  file = static_cast<detail::NativeFile>(handle);
   return true;
 }
 
@@ -27,79 +27,68 @@ uint32_t VornCreateFile(const char* name, uint32_t mode, FILE_CREATEATTRB dispos
     errno = EINVAL;
     return FILE_HANDLE_INVALID;
   }
-  int flags = O_CLOEXEC;
+  detail::FileOpenMode how;
   const bool read = (mode & FILE_MODE_READ) != 0;
   const bool write = (mode & FILE_MODE_WRITE) != 0;
   if (write) {
-    flags |= read ? O_RDWR : O_WRONLY;
+    how.access = read ? detail::FileAccess::kReadWrite : detail::FileAccess::kWrite;
   } else {
-    flags |= O_RDONLY;
+    how.access = detail::FileAccess::kRead;
   }
   switch (disposition) {
   case FILE_CREATE_NEW:
-    flags |= O_CREAT | O_EXCL;
+    how.create = how.exclusive = true;
     break;
   case FILE_CREATE_ALWAYS:
-    flags |= O_CREAT | O_TRUNC;
+    how.create = how.truncate = true;
     break;
   case FILE_OPEN_EXISTING:
     break;
   case FILE_OPEN_ALWAYS:
-    flags |= O_CREAT;
+    how.create = true;
     break;
   default:
     errno = EINVAL;
     return FILE_HANDLE_INVALID;
   }
-
-  int fd = -1;
-  do {
-    fd = open(name, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FILE_HANDLE_INVALID;
-
-  // POSIX opens a directory for reading; a file handle never names one.
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    errno = EISDIR;
-    return FILE_HANDLE_INVALID;
-  }
-  return static_cast<uint32_t>(fd);
+  // Not inherited by executed programs; a directory is refused (EISDIR), as by every opener.
+  detail::PlatformFile file = detail::OpenFile(name, how);
+  if (!file.IsOpen()) return FILE_HANDLE_INVALID;
+  return static_cast<uint32_t>(file.Release());
 }
 
 bool CloseFile(uint32_t handle) {
-  int fd = -1;
-  if (!ToDescriptor(handle, fd)) return false;
-  // Linux releases the descriptor even when close reports EINTR: never retry.
-  return close(fd) == 0;
+  detail::NativeFile file = detail::kNoFile;
+  if (!ToNativeFile(handle, file)) return false;
+  return detail::CloseNativeFile(file);
 }
 
 uint32_t SeekFilePtr(uint32_t handle, int32_t distance, FILE_SEEK origin) {
-  int fd = -1;
-  if (!ToDescriptor(handle, fd)) return FILE_POSITION_INVALID;
-  int whence;
+  detail::NativeFile file = detail::kNoFile;
+  if (!ToNativeFile(handle, file)) return FILE_POSITION_INVALID;
+  detail::SeekFrom from;
   switch ((static_cast<uint32_t>(origin) >> 1) & 3u) {
   case 0:
-    whence = SEEK_SET;
+    from = detail::SeekFrom::kStart;
     break;
   case 1:
-    whence = SEEK_CUR;
+    from = detail::SeekFrom::kCurrent;
     break;
   case 2:
-    whence = SEEK_END;
+    from = detail::SeekFrom::kEnd;
     break;
   default:
     errno = EINVAL;
     return FILE_POSITION_INVALID;
   }
-  const off_t before = lseek(fd, 0, SEEK_CUR);
-  if (before < 0) return FILE_POSITION_INVALID;
-  const off_t after = lseek(fd, static_cast<off_t>(distance), whence);
-  if (after < 0) return FILE_POSITION_INVALID;
-  if (after >= static_cast<off_t>(FILE_POSITION_INVALID)) {
+  uint64_t before = 0;
+  if (!detail::SeekFile(file, 0, detail::SeekFrom::kCurrent, before)) return FILE_POSITION_INVALID;
+  uint64_t after = 0;
+  if (!detail::SeekFile(file, distance, from, after)) return FILE_POSITION_INVALID;
+  if (after >= FILE_POSITION_INVALID) {
     // Not representable in 32 bits: undo the move rather than report a wrong position.
-    lseek(fd, before, SEEK_SET);
+    uint64_t restored = 0;
+    detail::SeekFile(file, static_cast<int64_t>(before), detail::SeekFrom::kStart, restored);
     errno = EOVERFLOW;
     return FILE_POSITION_INVALID;
   }
@@ -109,52 +98,34 @@ uint32_t SeekFilePtr(uint32_t handle, int32_t distance, FILE_SEEK origin) {
 uint32_t GetFilePosition(uint32_t handle) { return SeekFilePtr(handle, 0, FILE_SEEK_CURRENT); }
 
 bool WriteFile(uint32_t handle, const void* data, uint32_t size, uint32_t* written) {
-  uint32_t done = 0;
+  std::size_t done = 0;
   bool ok = true;
-  int fd = -1;
-  if (!ToDescriptor(handle, fd)) {
+  detail::NativeFile file = detail::kNoFile;
+  if (!ToNativeFile(handle, file)) {
     ok = false;
   } else if (data == nullptr && size != 0) {
     errno = EINVAL;
     ok = false;
+  } else {
+    ok = detail::WriteAll(file, data, size, done);
   }
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  while (ok && done < size) {
-    const ssize_t n = write(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<uint32_t>(n);
-    }
-  }
-  if (written != nullptr) *written = done;
+  if (written != nullptr) *written = static_cast<uint32_t>(done);
   return ok;
 }
 
 bool ReadFile(uint32_t handle, void* buffer, uint32_t size, uint32_t* read) {
-  uint32_t done = 0;
+  std::size_t done = 0;
   bool ok = true;
-  int fd = -1;
-  if (!ToDescriptor(handle, fd)) {
+  detail::NativeFile file = detail::kNoFile;
+  if (!ToNativeFile(handle, file)) {
     ok = false;
   } else if (buffer == nullptr && size != 0) {
     errno = EINVAL;
     ok = false;
+  } else {
+    ok = detail::ReadFull(file, buffer, size, done);
   }
-  unsigned char* bytes = static_cast<unsigned char*>(buffer);
-  while (ok && done < size) {
-    const ssize_t n = ::read(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else if (n == 0) {
-      break; // end of the file
-    } else {
-      done += static_cast<uint32_t>(n);
-    }
-  }
-  if (read != nullptr) *read = done;
+  if (read != nullptr) *read = static_cast<uint32_t>(done);
   return ok;
 }
 

@@ -1,11 +1,12 @@
 #include <VornCore/file_names.h>
 #include <VornCore/string.h>
 
-#include "read_stream.h"
+#include "file_size.h"
 
-#include <cstdio>
+#include "base/ascii.h"
+#include "base/platform_file.h"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace VornCore {
 namespace {
@@ -16,9 +17,6 @@ constexpr size_t kDirectoryBufferSize = 260;
 char g_changedName[kNameBufferSize];
 char g_removedName[kNameBufferSize];
 char g_currentDirectory[kDirectoryBufferSize];
-
-// Names are lowered the same in every locale: only 'A' to 'Z' change, as String::ToLower does.
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Copies name lowered into buffer and returns its last dot, or null. False when it does not fit;
 // the buffer then holds the empty text. name may be the buffer's last result or lie inside it:
@@ -31,7 +29,8 @@ bool LowerInto(char (&buffer)[kNameBufferSize], const char* name, char*& lastDot
     return false;
   }
   for (size_t i = 0; i < length; ++i) {
-    buffer[i] = LowerAscii(name[i]);
+    // Only 'A' to 'Z' change, the same in every locale, as String::ToLower does.
+    buffer[i] = detail::AsciiToLower(name[i]);
     if (buffer[i] == '.') lastDot = buffer + i;
   }
   buffer[length] = '\0';
@@ -54,23 +53,23 @@ void ReplaceAll(char* name, char from, char to) {
 
 } // namespace
 
-bool FileExists(const char* name) {
-  std::FILE* file = detail::OpenFileStream(name, "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+namespace detail {
+
+uint32_t ReportedFileSize(NativeFile file) {
+  uint64_t end = 0;
+  if (!EndOffset(file, end) || end > 2147483647u) return kUnknownFileSize;
+  return static_cast<uint32_t>(end);
 }
 
+} // namespace detail
+
+// The rule of what a file is lives in the platform layer; String::IsFile asks the same question.
+bool FileExists(const char* name) { return detail::IsFile(name); }
+
 uint32_t GetFileSize(const char* name) {
-  std::FILE* file = detail::OpenFileStream(name, "rb");
-  if (file == nullptr) return 0;
-  uint32_t size = 4294967295u;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file);
-    if (end >= 0 && end <= 2147483647L) size = static_cast<uint32_t>(end);
-  }
-  std::fclose(file);
-  return size;
+  const detail::PlatformFile file = detail::OpenForReading(name);
+  if (!file.IsOpen()) return 0;
+  return detail::ReportedFileSize(file.Get());
 }
 
 const char* ChangeExtension(const char* name, const char* extension) {
@@ -136,7 +135,7 @@ const char* GetCurDirectory() {
   // A long directory is read whole first, so that a refusal is not mistaken for a short answer.
   char directory[4096];
   g_currentDirectory[0] = '\0';
-  if (getcwd(directory, sizeof directory) == nullptr) return g_currentDirectory;
+  if (!detail::CurrentDirectory(directory, sizeof directory)) return g_currentDirectory;
   size_t length = std::strlen(directory);
   const bool endsWithSeparator = length > 0 && directory[length - 1] == '/';
   const size_t needed = length + (endsWithSeparator ? 0 : 1);
@@ -147,12 +146,6 @@ const char* GetCurDirectory() {
   return g_currentDirectory;
 }
 
-bool SetCurDirectory(const char* directory) {
-  return directory != nullptr && chdir(directory) == 0;
-}
-
-// The files' own existence test, so that the two can never disagree (a directory, for one, is
-// no file to either).
-bool String::IsFile() const { return Get() != nullptr && FileExists(Get()); }
+bool SetCurDirectory(const char* directory) { return detail::ChangeDirectory(directory); }
 
 } // namespace VornCore

@@ -2,14 +2,12 @@
 #include <VornCore/file_api.h>
 #include <VornCore/log.h>
 
+#include "base/platform_file.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace VornCore {
 namespace {
@@ -28,8 +26,8 @@ bool ParentIsDirectory(const char* path) {
   } else {
     parent.assign(path, static_cast<size_t>(slash - path));
   }
-  struct stat info;
-  return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  detail::FileStatus info;
+  return detail::StatusOfName(parent.c_str(), info) && info.kind == detail::FileKind::kDirectory;
 }
 
 // The Windows name of an errno, for the file that caused it.
@@ -57,99 +55,67 @@ struct Failure {
   const char* path = nullptr;
 };
 
-int OpenRetrying(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Copies every remaining byte of in to out; 0 or the errno of the failing call.
-int CopyBytes(int in, int out) {
+int CopyBytes(detail::NativeFile in, detail::NativeFile out) {
   constexpr size_t kChunk = 65536;
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
   for (;;) {
-    const ssize_t got = read(in, chunk.get(), kChunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    size_t got = 0;
+    if (!detail::ReadAvailable(in, chunk.get(), kChunk, got)) return errno;
     if (got == 0) return 0;
-    ssize_t done = 0;
-    while (done < got) {
-      const ssize_t put = write(out, chunk.get() + done, static_cast<size_t>(got - done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += put;
-    }
+    size_t put = 0;
+    if (!detail::WriteAll(out, chunk.get(), got, put)) return errno;
   }
 }
 
 // Copies a plain file with its permission bits. A target that cannot be completed is removed.
 Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
-  const int in = OpenRetrying(from, O_RDONLY | O_CLOEXEC, 0);
-  if (in < 0) return {errno, from};
-  struct stat source;
-  if (fstat(in, &source) != 0) {
-    const Failure failure{errno, from};
-    close(in);
-    return failure;
-  }
-  if (S_ISDIR(source.st_mode)) {
-    close(in);
-    return {EISDIR, from};
-  }
+  // A directory is refused here (EISDIR), as by every opener.
+  detail::PlatformFile in = detail::OpenForReading(from);
+  if (!in.IsOpen()) return {errno, from};
+  detail::FileStatus source;
+  if (!detail::StatusOf(in.Get(), source)) return {errno, from};
   // Truncating the target would destroy the source when both name one file (or two links of it).
-  struct stat target;
-  if (overwrite && stat(to, &target) == 0 && target.st_dev == source.st_dev &&
-      target.st_ino == source.st_ino) {
-    close(in);
+  detail::FileStatus target;
+  if (overwrite && detail::StatusOfName(to, target) && target.device == source.device &&
+      target.node == source.node) {
     return {EINVAL, to};
   }
 
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-  const int out = OpenRetrying(to, flags, source.st_mode & 0777);
-  if (out < 0) {
-    const Failure failure{errno, to};
-    close(in);
-    return failure;
-  }
-  // fchmod gives the exact bits: the creation mode was narrowed by the umask, and an existing
-  // target kept its own. It can fail only on an existing target of another owner, whose bits
-  // are then left as they are rather than failing a copy that can be made.
-  fchmod(out, source.st_mode & 0777);
-  int error = CopyBytes(in, out);
-  if (close(out) != 0 && error == 0) error = errno;
-  close(in);
+  detail::FileOpenMode mode;
+  mode.access = detail::FileAccess::kWrite;
+  mode.create = true;
+  mode.truncate = overwrite;
+  mode.exclusive = !overwrite;
+  mode.createPermissions = source.permissions;
+  detail::PlatformFile out = detail::OpenFile(to, mode);
+  if (!out.IsOpen()) return {errno, to};
+  // The bits are set exactly here: the creation mode was narrowed by the umask, and an existing
+  // target kept its own. Setting them can fail only on an existing target of another owner,
+  // whose bits are then left as they are rather than failing a copy that can be made.
+  detail::SetPermissions(out.Get(), source.permissions);
+  int error = CopyBytes(in.Get(), out.Get());
+  if (!out.Close() && error == 0) error = errno;
+  in.Close();
   if (error != 0) {
-    unlink(to);
+    detail::RemoveFile(to);
     return {error, to};
   }
   return {};
 }
 
 Failure MoveEntry(const char* from, const char* to) {
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return {};
-  int error = errno;
-  if (error == EINVAL || error == ENOSYS) {
-    // A file system without the no-replace rename: test for the target, then rename.
-    struct stat target;
-    if (lstat(to, &target) == 0) return {EEXIST, to};
-    if (rename(from, to) == 0) return {};
-    error = errno;
-  }
-  struct stat source;
-  const bool sourceThere = lstat(from, &source) == 0;
-  if (error == EXDEV && sourceThere && S_ISREG(source.st_mode)) {
+  if (detail::RenameNoReplace(from, to)) return {};
+  const int error = errno;
+  detail::FileStatus source;
+  const bool sourceThere = detail::StatusOfName(from, source, false);
+  if (error == EXDEV && sourceThere && source.kind == detail::FileKind::kRegular) {
     // Another file system: a plain file moves by copy and delete.
     const Failure copied = CopyPlainFile(from, to, false);
     if (copied.error != 0) return copied;
-    if (unlink(from) == 0) return {};
+    if (detail::RemoveFile(from)) return {};
     const Failure failure{errno, from};
-    unlink(to);
+    detail::RemoveFile(to);
     return failure;
   }
   return {error, sourceThere ? to : from};
@@ -176,7 +142,7 @@ bool IsHiddenName(const char* path) {
 
 bool DeleteFileA(const String& name) {
   const char* path = NameOf(name);
-  if (unlink(path) == 0) return true;
+  if (detail::RemoveFile(path)) return true;
   const int error = errno;
   LogError("Unable to Delete File [%s] : %s\n", path, ReasonOf(error, path));
   return false;
@@ -198,12 +164,12 @@ bool MoveFileA(const String& from, const String& to) {
 
 uint32_t GetFileAttributesA(const String& name) {
   const char* path = NameOf(name);
-  struct stat info;
-  if (stat(path, &info) != 0) return FILE_ATTRB_INVALID;
+  detail::FileStatus info;
+  if (!detail::StatusOfName(path, info)) return FILE_ATTRB_INVALID;
   uint32_t bits = 0;
-  if ((info.st_mode & S_IWUSR) == 0) bits |= FILE_ATTRB_READONLY;
+  if (!info.ownerWritable) bits |= FILE_ATTRB_READONLY;
   if (IsHiddenName(path)) bits |= FILE_ATTRB_HIDDEN;
-  if (S_ISDIR(info.st_mode)) bits |= FILE_ATTRB_DIRECTORY;
+  if (info.kind == detail::FileKind::kDirectory) bits |= FILE_ATTRB_DIRECTORY;
   return bits != 0 ? bits : FILE_ATTRB_NORMAL;
 }
 

@@ -1,9 +1,11 @@
-// CCustomFile: a small sequential reader over one C library stream.
+// CCustomFile: a small sequential reader over one file.
 //
-// The file is opened by name at construction ("rb" unless another mode is given) and then read
+// The file is opened by name at construction with a C stream mode ("rb" unless another mode is
+// given; "ab" creates a missing file, as fopen would) and then read
 // as lines, as little-endian values, as zero-terminated strings or as blocks, or loaded whole.
-// Nothing is logged: a file that did not open (or a directory) leaves the object without a
-// stream, and every read then returns its failure value (false, null or 0).
+// Nothing is logged: a file that did not open (or a directory, which is never a file) leaves the
+// object without a file, and every read then returns its failure value (false, null or 0). A FIFO
+// or a device is read as it comes; the open waits for a FIFO's writer.
 //
 // Conventions:
 // - Only a carriage return (13) ends a line; line feeds (10) are dropped wherever they stand, so
@@ -13,11 +15,12 @@
 //   at the end of the file (too few bytes left) they return 0.
 // - GetString returns a buffer shared by all objects, overwritten by the next call.
 // - Load hands the whole rest of the file over as one block owned by the object and closes the
-//   stream: later reads find no file.
+//   file: later reads find none. The block's size is the file's, measured on the open file as
+//   GetFileSize measures a name.
 // - The file is read ahead in blocks of up to 64 KiB (taken on the first read), each filled by
 //   one read of what the file has ready: from a pipe a line is returned as soon as its bytes have
 //   arrived. What another writer changes in a block already read is seen only after a Seek.
-// - The object owns its stream and its block, so it cannot be copied.
+// - The object owns its file and its block, so it cannot be copied.
 #pragma once
 
 #include <VornCore/export.h>
@@ -46,8 +49,8 @@ public:
   bool GetLine(char* line, uint32_t size);
 
   // The file from the current position into a new block of the file's size (bytes the file no
-  // longer holds are zero); the stream is closed. Null, with size 0, for an empty file or one
-  // whose size cannot be read; null with size untouched when no file is open.
+  // longer holds are zero); the file is closed. Null, with size 0, for an empty file or one
+  // whose size cannot be read (a FIFO); null with size untouched when no file is open.
   unsigned char* Load(uint32_t& size);
 
   uint8_t GetByte();
@@ -74,12 +77,12 @@ private:
   size_t Take(unsigned char* out, size_t count);
   // Fills bytes with the next count bytes; false, with bytes zero, when the file holds fewer.
   bool ReadValue(unsigned char* bytes, size_t count);
-  // Reads the next block of the stream into the read-ahead; false at the end of the file.
+  // Reads the next block of the file into the read-ahead; false at the end of the file.
   bool Refill();
   void ReleaseStream();
 
   String m_path;
-  std::FILE* m_stream;
+  std::intptr_t m_file; // the platform's value of the open file; -1 when none is open
   unsigned char* m_loaded;
   [[maybe_unused]] uint32_t m_reserved; // always zero; no operation reads it
   // Read-ahead: the reader takes the file from its own block, so lines are found by one memchr

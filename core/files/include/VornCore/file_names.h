@@ -1,7 +1,11 @@
 // File names: existence and size tests, extensions, separators and the current directory.
 //
 // Conventions:
-// - A file is what can be opened for reading in binary mode ("rb"); a directory never counts.
+// - A name is a file when it opens for reading and is not a directory. Every reader of the
+//   library takes files by this one rule, so FileExists agrees with CCustomFile, the raw handles,
+//   CIOStorage::LoadFile and the model loader. A FIFO or a device is a file without a size: the
+//   readers that take a whole file at once (LoadFile, the model loader) refuse it, the others read
+//   it. Opening a FIFO waits for its writer, as the C library's open does.
 // - ChangeExtension, RemoveExtension and GetCurDirectory return a pointer to a static buffer of
 //   their own, overwritten by their next call: copy what you keep, and call them from one thread
 //   at a time. A name or a result that does not fit the buffer gives the empty text, never a cut

@@ -1,0 +1,182 @@
+// The platform's files behind one small interface: open, read, write, seek, measure and close a
+// file, read a whole file, and the few name operations the file utilities need (status, remove,
+// rename, the current directory). Each platform implements it in one source file
+// (core/base/<platform>/platform_file.cpp); nothing here names a type of the platform.
+//
+// What a file is: a name is a file when it opens for reading and what it opens is not a directory.
+// OpenFile applies this rule to every open and IsFile answers it for a name, so FileExists,
+// String::IsFile, FindFile, CCustomFile, the raw handles, CIOStorage and the model loader all
+// agree on it. A FIFO or a device is a file by this rule, but one without a size: only a regular
+// file has a size before it is read (SizeOf). The readers that take a whole file at once
+// (CIOStorage::LoadFile, ReadWholeFile and so the model loader) need that size, so they open a FIFO
+// or a device and then refuse it; the readers that stream (CCustomFile, the raw handles) read it.
+//
+// Waiting: opening a FIFO for reading waits for a writer, and for writing waits for a reader, as
+// the C library's open does. An open with wait false returns at once instead and never makes a
+// terminal the controlling one; the file it opens stays non-blocking (a read of a FIFO with nothing
+// ready fails with EAGAIN), so it suits callers that only look at what a name is or that read only
+// regular files, which never block.
+//
+// Errors: a function that fails returns false (or no file) and leaves errno set to the reason, as
+// the platform gave it or as named here; a signal that interrupts a call before it did anything
+// is no failure: the call is made again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace VornCore::detail {
+
+// An open file as the platform names it (a POSIX descriptor, a Windows handle), in an integer wide
+// enough for either. kNoFile names none.
+using NativeFile = std::intptr_t;
+constexpr NativeFile kNoFile = -1;
+
+// Closes a file the caller holds as a value; false (errno) when the platform reports an error. The
+// file is released even then: a close is never tried twice.
+bool CloseNativeFile(NativeFile file) noexcept;
+
+// Owns one open file and closes it when it goes. Moved, never copied.
+class PlatformFile {
+public:
+  PlatformFile() noexcept = default;
+  explicit PlatformFile(NativeFile file) noexcept : m_file(file) {}
+  PlatformFile(PlatformFile&& other) noexcept : m_file(other.Release()) {}
+  PlatformFile& operator=(PlatformFile&& other) noexcept {
+    if (this != &other) {
+      Close();
+      m_file = other.Release();
+    }
+    return *this;
+  }
+  PlatformFile(const PlatformFile&) = delete;
+  PlatformFile& operator=(const PlatformFile&) = delete;
+  ~PlatformFile() { Close(); }
+
+  bool IsOpen() const noexcept { return m_file != kNoFile; }
+  NativeFile Get() const noexcept { return m_file; }
+  // Hands the file over to the caller, who closes it; the owner is then empty.
+  NativeFile Release() noexcept {
+    const NativeFile file = m_file;
+    m_file = kNoFile;
+    return file;
+  }
+  // Closes now. False (errno) when the platform reports an error, which for a written file may be
+  // the last write failing; true when there was nothing to close.
+  bool Close() noexcept {
+    if (m_file == kNoFile) return true;
+    return CloseNativeFile(Release());
+  }
+
+private:
+  NativeFile m_file = kNoFile;
+};
+
+enum class FileAccess : uint8_t { kRead, kWrite, kReadWrite };
+
+// How OpenFile opens a name.
+struct FileOpenMode {
+  FileAccess access = FileAccess::kRead;
+  bool create = false;      // a missing file is created, with createPermissions less the umask
+  bool exclusive = false;   // with create: an existing name fails (EEXIST)
+  bool truncate = false;    // an existing file is emptied
+  bool append = false;      // every write goes to the end of the file
+  bool inheritable = false; // stays open in programs the process executes
+  bool wait = true;         // see "Waiting" above
+  uint32_t createPermissions = 0666; // read and write bits for owner, group and others
+};
+
+// The mode of a C stream mode ("r", "wb", "a+", "rb+", ...), as fopen(3) reads it: r, w or a
+// first, then '+' for reading and writing, 'x' for exclusive creation and 'e' for a file that
+// executed programs do not inherit; 'b' and the other letters change nothing here. The file is
+// inherited unless 'e' says otherwise, as a stream's is. False (errno EINVAL) for a null mode or
+// one that begins with another letter.
+bool StreamOpenMode(const char* mode, FileOpenMode& out);
+
+// Opens name as mode says, applying the rule above: a directory is refused (EISDIR) and nothing
+// stays open. A null or empty name fails with ENOENT.
+PlatformFile OpenFile(const char* name, const FileOpenMode& mode);
+
+// OpenFile for reading only, not inherited.
+PlatformFile OpenForReading(const char* name, bool wait = true);
+
+// Whether name is a file by the rule: it opens for reading (waiting for a FIFO's writer, as every
+// reader of the library does) and is not a directory. False for a null or empty name.
+bool IsFile(const char* name);
+
+enum class FileKind : uint8_t {
+  kRegular,
+  kDirectory,
+  kSymbolicLink, // only when links are not followed
+  kOther         // a FIFO, a device, a socket
+};
+
+// What the platform records of a file.
+struct FileStatus {
+  FileKind kind = FileKind::kOther;
+  uint64_t size = 0;        // a regular file's length in bytes; 0 for the other kinds
+  uint64_t device = 0;      // device and node together tell one file from another: two names of one
+  uint64_t node = 0;        // file (hard links, or a link and its target) have the same pair
+  uint32_t permissions = 0; // the read, write and execute bits of owner, group and others
+  bool ownerWritable = false;
+};
+
+// The status of an open file.
+bool StatusOf(NativeFile file, FileStatus& out);
+// The status of a name: of the file a symbolic link leads to, or of the link itself when
+// followLinks is false.
+bool StatusOfName(const char* name, FileStatus& out, bool followLinks = true);
+
+// The size of an open regular file. False for any other kind (ESPIPE): a FIFO or a device has no
+// size before it is read.
+bool SizeOf(NativeFile file, uint64_t& size);
+
+// Where the file ends, the position left where it was: a regular file's size as its status
+// records it, otherwise the offset a seek to the end reaches (0 for /dev/null). False where the
+// file cannot seek (a FIFO, a terminal: ESPIPE).
+bool EndOffset(NativeFile file, uint64_t& offset);
+
+enum class SeekFrom : uint8_t { kStart, kCurrent, kEnd };
+
+// Moves the position by distance from the origin; position receives the new one. A position
+// before the start fails (EINVAL) and leaves the position alone.
+bool SeekFile(NativeFile file, int64_t distance, SeekFrom from, uint64_t& position);
+
+// Gives the file the permissions bits (as FileStatus::permissions holds them).
+bool SetPermissions(NativeFile file, uint32_t permissions);
+
+// One read of up to size bytes of what the file has ready: from a pipe or a terminal that may be
+// fewer bytes than asked for, but the call does not wait for more once some have come. got 0 at
+// the end of the file. False (got 0) on an error.
+bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got);
+
+// Reads until size bytes have come or the file ends. False on an error; got holds the bytes read
+// before it, in both cases.
+bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got);
+
+// Writes all size bytes. False on an error; written holds the bytes written before it.
+bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& written);
+
+// Reads a whole regular file, measured and read through one open file so that both concern the
+// same file. The open does not wait: a FIFO is refused at once, like any file without a size
+// (ESPIPE). False also for a size beyond maxSize (EFBIG) and when the file is not exactly as long
+// as it was measured when it has been read (it shrank or grew meanwhile: EIO). bytes is left
+// empty on failure.
+bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes);
+
+// Removes a file's name; a directory is not removed.
+bool RemoveFile(const char* name);
+// Renames from to to, replacing what to names.
+bool RenameFile(const char* from, const char* to);
+// Renames from to to unless to exists (EEXIST). Where the system cannot rename without replacing
+// in one step, the test for the target and the rename are two steps.
+bool RenameNoReplace(const char* from, const char* to);
+
+// The current directory into buffer, zero-terminated, without a separator at its end (the root
+// aside). False when it cannot be read or does not fit size bytes with its zero (ERANGE).
+bool CurrentDirectory(char* buffer, std::size_t size);
+// Makes directory the current directory; false, and nothing changed, on failure.
+bool ChangeDirectory(const char* directory);
+
+} // namespace VornCore::detail

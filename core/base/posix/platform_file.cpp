@@ -1,0 +1,297 @@
+// Files on POSIX systems: open(2), read(2), write(2), lseek(2), fstat(2), stat(2), lstat(2),
+// fchmod(2), close(2), unlink(2), rename(2), getcwd(3) and chdir(2), with Linux's renameat2(2) for
+// a rename that never replaces.
+#include "base/platform_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VornCore::detail {
+namespace {
+
+// A descriptor is an int; any other value names no open file.
+bool ToDescriptor(NativeFile file, int& fd) {
+  if (file < 0 || file > INT_MAX) {
+    errno = EBADF;
+    return false;
+  }
+  fd = static_cast<int>(file);
+  return true;
+}
+
+// read(2) and write(2) may refuse counts beyond SSIZE_MAX; a larger request is taken in parts.
+std::size_t OneCallCount(std::size_t size) {
+  constexpr std::size_t kMost = static_cast<std::size_t>(SSIZE_MAX);
+  return size < kMost ? size : kMost;
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISLNK(mode)) return FileKind::kSymbolicLink;
+  return FileKind::kOther;
+}
+
+void FillStatus(const struct stat& info, FileStatus& out) {
+  out.kind = KindOf(info.st_mode);
+  out.size =
+      out.kind == FileKind::kRegular && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  out.device = static_cast<uint64_t>(info.st_dev);
+  out.node = static_cast<uint64_t>(info.st_ino);
+  out.permissions = static_cast<uint32_t>(info.st_mode & 0777);
+  out.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+}
+
+} // namespace
+
+bool CloseNativeFile(NativeFile file) noexcept {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  // Linux releases the descriptor even when close reports EINTR: never retry.
+  return close(fd) == 0;
+}
+
+bool StreamOpenMode(const char* mode, FileOpenMode& out) {
+  FileOpenMode parsed;
+  parsed.inheritable = true;
+  switch (mode != nullptr ? mode[0] : '\0') {
+  case 'r':
+    parsed.access = FileAccess::kRead;
+    break;
+  case 'w':
+    parsed.access = FileAccess::kWrite;
+    parsed.create = parsed.truncate = true;
+    break;
+  case 'a':
+    parsed.access = FileAccess::kWrite;
+    parsed.create = parsed.append = true;
+    break;
+  default:
+    errno = EINVAL;
+    return false;
+  }
+  // What follows a comma names a character set, which a byte stream has no use for.
+  for (const char* c = mode + 1; *c != '\0' && *c != ','; ++c) {
+    if (*c == '+') parsed.access = FileAccess::kReadWrite;
+    if (*c == 'x') parsed.exclusive = true;
+    if (*c == 'e') parsed.inheritable = false;
+  }
+  out = parsed;
+  return true;
+}
+
+PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
+  if (name == nullptr || name[0] == '\0') {
+    errno = ENOENT;
+    return PlatformFile();
+  }
+  int flags = 0;
+  switch (mode.access) {
+  case FileAccess::kRead:
+    flags = O_RDONLY;
+    break;
+  case FileAccess::kWrite:
+    flags = O_WRONLY;
+    break;
+  case FileAccess::kReadWrite:
+    flags = O_RDWR;
+    break;
+  }
+  if (mode.create) flags |= O_CREAT;
+  if (mode.exclusive) flags |= O_EXCL;
+  if (mode.truncate) flags |= O_TRUNC;
+  if (mode.append) flags |= O_APPEND;
+  if (!mode.inheritable) flags |= O_CLOEXEC;
+  if (!mode.wait) flags |= O_NONBLOCK | O_NOCTTY;
+
+  int fd = -1;
+  do {
+    fd = open(name, flags, static_cast<mode_t>(mode.createPermissions));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return PlatformFile();
+  PlatformFile file(fd);
+
+  // POSIX opens a directory for reading, although no read of it succeeds: never a file here.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    file.Close();
+    errno = EISDIR;
+    return PlatformFile();
+  }
+  return file;
+}
+
+PlatformFile OpenForReading(const char* name, bool wait) {
+  FileOpenMode mode;
+  mode.wait = wait;
+  return OpenFile(name, mode);
+}
+
+bool IsFile(const char* name) { return OpenForReading(name).IsOpen(); }
+
+bool StatusOf(NativeFile file, FileStatus& out) {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  FillStatus(info, out);
+  return true;
+}
+
+bool StatusOfName(const char* name, FileStatus& out, bool followLinks) {
+  if (name == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat info;
+  if ((followLinks ? stat(name, &info) : lstat(name, &info)) != 0) return false;
+  FillStatus(info, out);
+  return true;
+}
+
+bool SizeOf(NativeFile file, uint64_t& size) {
+  FileStatus status;
+  if (!StatusOf(file, status)) return false;
+  if (status.kind != FileKind::kRegular) {
+    errno = ESPIPE;
+    return false;
+  }
+  size = status.size;
+  return true;
+}
+
+bool EndOffset(NativeFile file, uint64_t& offset) {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  // A regular file ends at its size, also where the system cannot seek from the end (the files of
+  // /proc report 0 and refuse the seek); the C library's streams measure it the same way.
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) {
+    offset = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return true;
+  }
+  const off_t here = lseek(fd, 0, SEEK_CUR);
+  if (here < 0) return false;
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return false;
+  lseek(fd, here, SEEK_SET);
+  offset = static_cast<uint64_t>(end);
+  return true;
+}
+
+bool SeekFile(NativeFile file, int64_t distance, SeekFrom from, uint64_t& position) {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  int whence = SEEK_SET;
+  if (from == SeekFrom::kCurrent) whence = SEEK_CUR;
+  if (from == SeekFrom::kEnd) whence = SEEK_END;
+  const off_t moved = static_cast<off_t>(distance);
+  if (static_cast<int64_t>(moved) != distance) {
+    errno = EOVERFLOW;
+    return false;
+  }
+  const off_t now = lseek(fd, moved, whence);
+  if (now < 0) return false;
+  position = static_cast<uint64_t>(now);
+  return true;
+}
+
+bool SetPermissions(NativeFile file, uint32_t permissions) {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  return fchmod(fd, static_cast<mode_t>(permissions & 0777)) == 0;
+}
+
+bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, OneCallCount(size));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return false; // a signal before any byte came is no end of the file
+  }
+}
+
+bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  unsigned char* bytes = static_cast<unsigned char*>(buffer);
+  while (got < size) {
+    std::size_t n = 0;
+    if (!ReadAvailable(file, bytes + got, size - got, n)) return false;
+    if (n == 0) break; // the end of the file
+    got += n;
+  }
+  return true;
+}
+
+bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  while (written < size) {
+    const ssize_t n = write(fd, bytes + written, OneCallCount(size - written));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  PlatformFile file = OpenForReading(name, false);
+  if (!file.IsOpen()) return false;
+  uint64_t size = 0;
+  if (!SizeOf(file.Get(), size)) return false;
+  if (size > maxSize || size >= SIZE_MAX) {
+    errno = EFBIG;
+    return false;
+  }
+  // One byte more than measured, so that a file that grew shows.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t got = 0;
+  const bool read = ReadFull(file.Get(), bytes.data(), bytes.size(), got);
+  if (read && got != size) errno = EIO;
+  if (!read || got != size) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+bool RemoveFile(const char* name) { return unlink(name) == 0; }
+
+bool RenameFile(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the one-step rename: test for the target, then rename.
+  struct stat target;
+  if (lstat(to, &target) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from, to) == 0;
+}
+
+bool CurrentDirectory(char* buffer, std::size_t size) { return getcwd(buffer, size) != nullptr; }
+
+bool ChangeDirectory(const char* directory) {
+  return directory != nullptr && chdir(directory) == 0;
+}
+
+} // namespace VornCore::detail

@@ -25,27 +25,27 @@ void WriteKey(VornCore::CIOStorage& out, const VornCore::KeyFloat& key) {
 
 } // namespace
 
-void PCBWriter::SetHeader(const PCBHeader& header) { header_ = header; }
+void PCBWriter::SetHeader(const PCBHeader& header) { m_header = header; }
 
 bool PCBWriter::AddItem(PCB_LIST list, const PCBItem& item) {
   int index = static_cast<int>(list);
   if (index < 0 || index >= kPCBItemListCount) return false;
-  items_[index].push_back(item);
+  m_items[index].push_back(item);
   return true;
 }
 
-void PCBWriter::AddAnimMAT(const PCBAnimMAT& anim) { anims_.push_back(anim); }
+void PCBWriter::AddAnimMAT(const PCBAnimMAT& anim) { m_anims.push_back(anim); }
 
 void PCBWriter::Clear() {
-  header_ = PCBHeader();
-  for (std::vector<PCBItem>& list : items_) list.clear();
-  anims_.clear();
+  m_header = PCBHeader();
+  for (std::vector<PCBItem>& list : m_items) list.clear();
+  m_anims.clear();
 }
 
 bool PCBWriter::IsWritable() const {
-  if (!NameFits(header_.name) || header_.payload.size() > kPCBMaxPayloadSize) return false;
-  uint64_t size = kPCBPreambleSize + 8 + header_.name.GetLength() + header_.payload.size();
-  for (const std::vector<PCBItem>& list : items_) {
+  if (!NameFits(m_header.name) || m_header.payload.size() > kPCBMaxPayloadSize) return false;
+  uint64_t size = kPCBPreambleSize + 8 + m_header.name.GetLength() + m_header.payload.size();
+  for (const std::vector<PCBItem>& list : m_items) {
     if (list.size() > kPCBMaxRecords) return false;
     size += 4;
     for (const PCBItem& item : list) {
@@ -53,9 +53,9 @@ bool PCBWriter::IsWritable() const {
       size += 8 + item.name.GetLength() + item.payload.size();
     }
   }
-  if (anims_.size() > kPCBMaxRecords) return false;
+  if (m_anims.size() > kPCBMaxRecords) return false;
   size += 4;
-  for (const PCBAnimMAT& anim : anims_) {
+  for (const PCBAnimMAT& anim : m_anims) {
     if (!NameFits(anim.name) || anim.keys.size() > kPCBMaxKeys) return false;
     size += 8 + anim.name.GetLength() + uint64_t{kPCBKeySize} * anim.keys.size();
   }
@@ -66,17 +66,17 @@ bool PCBWriter::Write(VornCore::CIOStorage& out) const {
   if (!IsWritable()) return false;
   for (char c : kPCBMagic) out.Store(c);
   out.Store(static_cast<unsigned int>(kPCBVersion));
-  WriteName(out, header_.name);
-  WritePayload(out, header_.payload);
-  for (const std::vector<PCBItem>& list : items_) {
+  WriteName(out, m_header.name);
+  WritePayload(out, m_header.payload);
+  for (const std::vector<PCBItem>& list : m_items) {
     out.Store(static_cast<unsigned int>(list.size()));
     for (const PCBItem& item : list) {
       WriteName(out, item.name);
       WritePayload(out, item.payload);
     }
   }
-  out.Store(static_cast<unsigned int>(anims_.size()));
-  for (const PCBAnimMAT& anim : anims_) {
+  out.Store(static_cast<unsigned int>(m_anims.size()));
+  for (const PCBAnimMAT& anim : m_anims) {
     WriteName(out, anim.name);
     out.Store(static_cast<unsigned int>(anim.keys.size()));
     for (const VornCore::KeyFloat& key : anim.keys) WriteKey(out, key);

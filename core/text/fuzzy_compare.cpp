@@ -92,8 +92,8 @@ uint32_t String::FuzzyCompare(const String& other) const {
   // Two empty texts are identical; the score of identical texts is 100.
   if (length1 == 0 && length2 == 0) return 100;
   if (length1 == 0 || length2 == 0) return 0;
-  const auto* t1 = reinterpret_cast<const unsigned char*>(text);
-  const auto* t2 = reinterpret_cast<const unsigned char*>(other.text);
+  const auto* t1 = reinterpret_cast<const unsigned char*>(m_text);
+  const auto* t2 = reinterpret_cast<const unsigned char*>(other.m_text);
   const uint64_t matched = (length1 <= UINT16_MAX && length2 <= UINT16_MAX)
                                ? MatchedCharacters<uint16_t>(t1, length1, t2, length2)
                                : MatchedCharacters<uint32_t>(t1, length1, t2, length2);

@@ -60,11 +60,11 @@ const char* FormatInt(int value) {
 
 // Construction and assignment ---------------------------------------------------------------------
 
-String::String(const char* s) : text(s != nullptr ? CopyBlock(s, std::strlen(s)) : nullptr) {}
+String::String(const char* s) : m_text(s != nullptr ? CopyBlock(s, std::strlen(s)) : nullptr) {}
 
-String::String(const String& other) : String(other.text) {}
+String::String(const String& other) : String(other.m_text) {}
 
-String::~String() { delete[] text; }
+String::~String() { delete[] m_text; }
 
 String& String::operator=(const char* s) {
   Set(s);
@@ -78,9 +78,9 @@ String& String::operator=(const String& other) {
 
 String& String::operator=(String&& other) noexcept {
   if (this != &other) {
-    delete[] text;
-    text = other.text;
-    other.text = nullptr;
+    delete[] m_text;
+    m_text = other.m_text;
+    other.m_text = nullptr;
   }
   return *this;
 }
@@ -96,8 +96,8 @@ String& String::operator=(float value) {
 }
 
 void String::Adopt(char* block) {
-  delete[] text;
-  text = block;
+  delete[] m_text;
+  m_text = block;
 }
 
 bool String::Set(const char* s) {
@@ -106,7 +106,7 @@ bool String::Set(const char* s) {
   return true;
 }
 
-bool String::Set(const String& other) { return Set(other.text); }
+bool String::Set(const String& other) { return Set(other.m_text); }
 
 bool String::Set(const char* s, int n) {
   if (s == nullptr) {
@@ -135,32 +135,32 @@ bool String::Resize(uint32_t n) {
   const uint32_t length = GetLength();
   char* block = NewBlock(n);
   const uint32_t kept = std::min(n, length);
-  if (kept != 0) std::memcpy(block, text, kept);
+  if (kept != 0) std::memcpy(block, m_text, kept);
   std::memset(block + kept, ' ', n - kept);
   Adopt(block);
   return true;
 }
 
 uint32_t String::GetLength() const {
-  return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0;
+  return m_text != nullptr ? static_cast<uint32_t>(std::strlen(m_text)) : 0;
 }
 
-char String::GetAt(uint32_t i) const { return i < GetLength() ? text[i] : '\0'; }
+char String::GetAt(uint32_t i) const { return i < GetLength() ? m_text[i] : '\0'; }
 
 String& String::SetAt(unsigned char c, uint32_t i) {
-  if (i < GetLength()) text[i] = static_cast<char>(c);
+  if (i < GetLength()) m_text[i] = static_cast<char>(c);
   return *this;
 }
 
 // Editing -----------------------------------------------------------------------------------------
 
 String& String::ToUpper() {
-  detail::AsciiUpperInPlace(text);
+  detail::AsciiUpperInPlace(m_text);
   return *this;
 }
 
 String& String::ToLower() {
-  detail::AsciiLowerInPlace(text);
+  detail::AsciiLowerInPlace(m_text);
   return *this;
 }
 
@@ -169,8 +169,8 @@ uint32_t String::Replace(char from, char to) {
   const uint32_t length = GetLength();
   uint32_t count = 0;
   for (uint32_t i = 0; i < length; ++i) {
-    if (text[i] == from) {
-      text[i] = to;
+    if (m_text[i] == from) {
+      m_text[i] = to;
       ++count;
     }
   }
@@ -180,21 +180,21 @@ uint32_t String::Replace(char from, char to) {
 void String::Append(const char* s, uint32_t n) {
   const uint32_t length = GetLength();
   char* block = NewBlock(std::size_t{length} + n);
-  if (length != 0) std::memcpy(block, text, length);
+  if (length != 0) std::memcpy(block, m_text, length);
   // s may be this String's own text: it is read before the old block goes.
   if (n != 0) std::memcpy(block + length, s, n);
   Adopt(block);
 }
 
 String& String::operator+=(const String& other) {
-  Append(other.text, other.GetLength());
+  Append(other.m_text, other.GetLength());
   return *this;
 }
 
 String& String::operator+=(char c) {
   if (c == '\0') {
     // Nothing to add, but an append always leaves a block.
-    if (text == nullptr) Adopt(CopyBlock("", 0));
+    if (m_text == nullptr) Adopt(CopyBlock("", 0));
     return *this;
   }
   Append(&c, 1);
@@ -256,8 +256,8 @@ int64_t LastCandidate(uint32_t length, uint32_t start, int32_t end) {
 int32_t String::Find(unsigned char c, uint32_t start, int32_t end) const {
   const int64_t last = LastCandidate(GetLength(), start, end);
   if (last < 0) return -1;
-  const void* hit = std::memchr(text + start, c, static_cast<std::size_t>(last - start + 1));
-  return hit != nullptr ? static_cast<int32_t>(static_cast<const char*>(hit) - text) : -1;
+  const void* hit = std::memchr(m_text + start, c, static_cast<std::size_t>(last - start + 1));
+  return hit != nullptr ? static_cast<int32_t>(static_cast<const char*>(hit) - m_text) : -1;
 }
 
 int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
@@ -266,17 +266,17 @@ int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
   int64_t last = LastCandidate(length, start, end);
   if (last < 0) return -1;
   // The match itself must lie inside the text, whatever end allows for its start.
-  const std::size_t patternLength = std::strlen(pattern.text);
+  const std::size_t patternLength = std::strlen(pattern.m_text);
   if (patternLength > length) return -1;
   last = std::min(last, static_cast<int64_t>(length - patternLength));
-  const char first = pattern.text[0];
-  const char* p = text + start;
-  const char* const stop = text + last; // last candidate, inclusive
+  const char first = pattern.m_text[0];
+  const char* p = m_text + start;
+  const char* const stop = m_text + last; // last candidate, inclusive
   while (p <= stop) {
     p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(stop - p + 1)));
     if (p == nullptr) return -1;
-    if (std::memcmp(p + 1, pattern.text + 1, patternLength - 1) == 0) {
-      return static_cast<int32_t>(p - text);
+    if (std::memcmp(p + 1, pattern.m_text + 1, patternLength - 1) == 0) {
+      return static_cast<int32_t>(p - m_text);
     }
     ++p;
   }
@@ -286,7 +286,7 @@ int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
 int32_t String::ReverseFind(unsigned char c) const {
   const uint32_t length = GetLength();
   for (uint32_t i = length; i-- > 0;) {
-    if (static_cast<unsigned char>(text[i]) == c) return static_cast<int32_t>(i);
+    if (static_cast<unsigned char>(m_text[i]) == c) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -299,7 +299,7 @@ String String::Mid(uint32_t start, uint32_t count) const {
     return result;
   }
   count = std::min(count, length - start);
-  result.Adopt(CopyBlock(text + start, count));
+  result.Adopt(CopyBlock(m_text + start, count));
   return result;
 }
 

@@ -182,21 +182,21 @@ bool SetComparePathForTesting(ComparePath path) {
 // Two texts go straight to the scan (two empty texts compare equal there too); the rules for a
 // missing text come after.
 int32_t String::Compare(const String& other) const {
-  if (text != nullptr && other.text != nullptr) {
+  if (m_text != nullptr && other.m_text != nullptr) {
     // Both blocks: a granule is read only when neither text ended before it, so both own it.
-    return g_scans.blocks(reinterpret_cast<const unsigned char*>(text),
-                          reinterpret_cast<const unsigned char*>(other.text), SIZE_MAX);
+    return g_scans.blocks(reinterpret_cast<const unsigned char*>(m_text),
+                          reinterpret_cast<const unsigned char*>(other.m_text), SIZE_MAX);
   }
   if (IsEmpty() && other.IsEmpty()) return 0;
-  return other.text == nullptr ? 1 : -1;
+  return other.m_text == nullptr ? 1 : -1;
 }
 
 // A null pointer is never equal, not even to an empty String.
 int32_t String::Compare(const char* other) const {
   if (other == nullptr) return 1;
-  if (text != nullptr) {
+  if (m_text != nullptr) {
     // Only the block is padded: the other text is read in granules only up to its terminator.
-    return g_scans.text(reinterpret_cast<const unsigned char*>(text),
+    return g_scans.text(reinterpret_cast<const unsigned char*>(m_text),
                         reinterpret_cast<const unsigned char*>(other), std::strlen(other) + 1);
   }
   return other[0] == '\0' ? 0 : -1;

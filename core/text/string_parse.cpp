@@ -43,13 +43,13 @@ bool EqualsLowerWord(const char* s, const char* word) {
 } // namespace
 
 bool String::IsDecimal(int* out) const {
-  if (text == nullptr) return false;
-  if (HasHexPrefix(text)) {
-    for (const char* c = text + 2; *c != '\0'; ++c) {
+  if (m_text == nullptr) return false;
+  if (HasHexPrefix(m_text)) {
+    for (const char* c = m_text + 2; *c != '\0'; ++c) {
       if (!IsHexDigit(*c)) return false;
     }
   } else {
-    for (const char* c = text; *c != '\0'; ++c) {
+    for (const char* c = m_text; *c != '\0'; ++c) {
       if (!IsDigit(*c) && *c != '-') return false;
     }
   }
@@ -72,8 +72,8 @@ bool String::IsByte(signed char* out) const {
 }
 
 bool String::IsFloat(float* out) const {
-  if (text == nullptr) return false;
-  for (const char* c = text; *c != '\0'; ++c) {
+  if (m_text == nullptr) return false;
+  for (const char* c = m_text; *c != '\0'; ++c) {
     if (IsDigit(*c) || *c == '.' || *c == '-') continue;
     if (*c == 'f' && c[1] == '\0') continue;
     return false;
@@ -83,12 +83,12 @@ bool String::IsFloat(float* out) const {
 }
 
 bool String::IsBool(bool* out) const {
-  if (text == nullptr) return false;
-  if (EqualsLowerWord(text, "false")) {
+  if (m_text == nullptr) return false;
+  if (EqualsLowerWord(m_text, "false")) {
     if (out != nullptr) *out = false;
     return true;
   }
-  if (EqualsLowerWord(text, "true")) {
+  if (EqualsLowerWord(m_text, "true")) {
     if (out != nullptr) *out = true;
     return true;
   }
@@ -96,11 +96,11 @@ bool String::IsBool(bool* out) const {
 }
 
 int String::ToDecimal() const {
-  if (text == nullptr || text[0] == '\0') return 0;
+  if (m_text == nullptr || m_text[0] == '\0') return 0;
   // Unsigned arithmetic: the value wraps at 32 bits instead of overflowing.
   uint32_t value = 0;
-  if (HasHexPrefix(text)) {
-    for (const char* c = text + 2; *c != '\0'; ++c) {
+  if (HasHexPrefix(m_text)) {
+    for (const char* c = m_text + 2; *c != '\0'; ++c) {
       value *= 16u;
       if (IsDigit(*c))
         value += Code(*c) - '0';
@@ -109,20 +109,20 @@ int String::ToDecimal() const {
     }
     return SignExtend(value, 32);
   }
-  for (const char* c = text; *c != '\0'; ++c) {
+  for (const char* c = m_text; *c != '\0'; ++c) {
     if (*c == '-') continue;
     value = value * 10u + (Code(*c) - 48u);
   }
-  if (text[0] == '-') value = 0u - value;
+  if (m_text[0] == '-') value = 0u - value;
   return SignExtend(value, 32);
 }
 
 float String::ToFloat() const {
-  if (text == nullptr) return 0.0f;
+  if (m_text == nullptr) return 0.0f;
   float value = 0.0f;
   float scale = 1.0f;
   bool point = false;
-  for (const char* c = text; *c != '\0'; ++c) {
+  for (const char* c = m_text; *c != '\0'; ++c) {
     if (*c == '.') {
       point = true;
     } else if (*c != '-' && *c != 'f') {
@@ -132,7 +132,7 @@ float String::ToFloat() const {
     }
   }
   const float result = scale * value;
-  return text[0] == '-' ? -result : result;
+  return m_text[0] == '-' ? -result : result;
 }
 
 String::operator int() const {
@@ -146,14 +146,14 @@ String::operator float() const {
 }
 
 bool String::Extract(float& out, uint32_t offset) const {
-  if (text == nullptr || offset > GetLength()) return false;
-  return detail::ScanFloatField(text + offset, out);
+  if (m_text == nullptr || offset > GetLength()) return false;
+  return detail::ScanFloatField(m_text + offset, out);
 }
 
 bool String::Extract(int& out, uint32_t offset) const {
-  if (text == nullptr || offset > GetLength()) return false;
+  if (m_text == nullptr || offset > GetLength()) return false;
   int32_t value = 0;
-  if (!detail::ScanIntField(text + offset, value)) return false;
+  if (!detail::ScanIntField(m_text + offset, value)) return false;
   out = value;
   return true;
 }
@@ -166,9 +166,9 @@ bool String::Extract(unsigned& out, uint32_t offset) const {
 }
 
 uint32_t String::CountNbArgs() const {
-  if (text == nullptr) return 0;
+  if (m_text == nullptr) return 0;
   uint32_t count = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
+  for (const char* c = m_text; *c != '\0'; ++c) {
     if (*c != '%') continue;
     if (c[1] == '%') {
       ++c; // an escaped percent sign asks for nothing

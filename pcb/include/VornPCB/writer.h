@@ -37,9 +37,9 @@ public:
   bool Save(const char* fileName) const;
 
 private:
-  PCBHeader header_;
-  std::vector<PCBItem> items_[kPCBItemListCount];
-  std::vector<PCBAnimMAT> anims_;
+  PCBHeader m_header;
+  std::vector<PCBItem> m_items[kPCBItemListCount];
+  std::vector<PCBAnimMAT> m_anims;
 };
 
 } // namespace VornPCB

@@ -29,11 +29,11 @@ namespace VornCore {
 
 class VORN_CORE_API String : public CAllocateable {
 public:
-  String() noexcept : text(nullptr) {}
+  String() noexcept : m_text(nullptr) {}
   String(const char* s); // a null s gives no text
   String(const String& other);
   // Takes the other's block; the other is left without text.
-  String(String&& other) noexcept : text(other.text) { other.text = nullptr; }
+  String(String&& other) noexcept : m_text(other.m_text) { other.m_text = nullptr; }
   ~String();
 
   String& operator=(const char* s);
@@ -64,26 +64,26 @@ public:
   uint32_t Length() const { return GetLength(); }
 
   // The text pointer itself, null for no text; valid until the next change of the String.
-  char* Get() { return text; }
-  const char* Get() const { return text; }
-  char* GetBuffer() { return text; }
-  const char* GetBuffer() const { return text; }
-  operator const char*() const { return text; }
-  operator char*() { return text; }
+  char* Get() { return m_text; }
+  const char* Get() const { return m_text; }
+  char* GetBuffer() { return m_text; }
+  const char* GetBuffer() const { return m_text; }
+  operator const char*() const { return m_text; }
+  operator char*() { return m_text; }
 
   // No bounds test: the caller keeps the index within the text.
-  char& operator[](int i) { return text[i]; }
-  char& operator[](uint32_t i) { return text[i]; }
-  const char& operator[](int i) const { return text[i]; }
-  const char& operator[](uint32_t i) const { return text[i]; }
+  char& operator[](int i) { return m_text[i]; }
+  char& operator[](uint32_t i) { return m_text[i]; }
+  const char& operator[](int i) const { return m_text[i]; }
+  const char& operator[](uint32_t i) const { return m_text[i]; }
 
   // The character at i, or 0 for no text or i not below the length.
   char GetAt(uint32_t i) const;
   // Writes c at i when i is below the length (a 0 shortens the text there).
   String& SetAt(unsigned char c, uint32_t i);
 
-  bool IsValid() const { return text != nullptr; }
-  bool IsEmpty() const { return text == nullptr || text[0] == '\0'; }
+  bool IsValid() const { return m_text != nullptr; }
+  bool IsEmpty() const { return m_text == nullptr || m_text[0] == '\0'; }
 
   // Negative, zero or positive, ignoring ASCII case. Two empty texts (either state) are equal;
   // against a missing other (String without text, or a null pointer) the result is 1. A null
@@ -172,7 +172,7 @@ private:
   // Replaces the text by the concatenation of this text and n bytes of s.
   void Append(const char* s, uint32_t n);
 
-  char* text;
+  char* m_text;
 };
 
 VORN_CORE_API bool operator==(const String& a, const String& b);

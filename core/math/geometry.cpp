@@ -7,10 +7,10 @@ namespace VornCore {
 
 namespace {
 
-using math::AnyPositive;
-using math::Lanes;
-using math::Make;
-using math::Splat;
+using detail::AnyPositive;
+using detail::Lanes;
+using detail::Make;
+using detail::Splat;
 
 inline float Dot(const CVector3& a, const CVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -92,10 +92,10 @@ bool CRay::IntersectTriangle(const CVector3& vert0, const CVector3& vert1, const
 }
 
 void CFrustum::Generate(float angle, float aspect, float zNear, float zFar) {
-  const float a = math::ToRadians(angle);
-  const float c = math::RoundedCos(a), s = math::RoundedSin(a);
+  const float a = detail::ToRadians(angle);
+  const float c = detail::RoundedCos(a), s = detail::RoundedSin(a);
   const float w = s / c * aspect; // tangent of the horizontal half-angle
-  const float k = math::RoundedSqrt(1.0f / (w * w + 1.0f));
+  const float k = detail::RoundedSqrt(1.0f / (w * w + 1.0f));
   planes[0] = CPlane(0.0f, 0.0f, -1.0f, -zNear);
   planes[1] = CPlane(0.0f, 0.0f, 1.0f, zFar);
   planes[2] = CPlane(k, 0.0f, -k * w, 0.0f);

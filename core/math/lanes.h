@@ -16,7 +16,7 @@
 #endif
 
 namespace VornCore {
-namespace math {
+namespace detail {
 
 #if defined(VORN_MATH_VECTOR_LANES)
 
@@ -79,5 +79,5 @@ inline Lanes Load(const float* p) {
 }
 inline void Store(float* p, const Lanes& v) { std::memcpy(p, &v, 4 * sizeof(float)); }
 
-} // namespace math
+} // namespace detail
 } // namespace VornCore

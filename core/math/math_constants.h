@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace VornCore {
-namespace math {
+namespace detail {
 
 // pi / 180 and 180 / pi rounded to single precision.
 constexpr float kDegToRad = 0.01745329238474369f;
@@ -32,5 +32,5 @@ inline float RoundedAtan2(float a, float b) {
 // Degrees to radians, each product rounded to float.
 inline float ToRadians(float degrees) { return degrees * kDegToRad; }
 
-} // namespace math
+} // namespace detail
 } // namespace VornCore

@@ -9,13 +9,13 @@ namespace VornCore {
 
 namespace {
 
-using math::Lane;
-using math::Lanes;
-using math::Load;
-using math::Make;
-using math::Shuffle;
-using math::Splat;
-using math::Store;
+using detail::Lane;
+using detail::Lanes;
+using detail::Load;
+using detail::Make;
+using detail::Shuffle;
+using detail::Splat;
+using detail::Store;
 
 // Element (r, c) of a column-major block.
 inline float At(const float* e, int r, int c) { return e[r + 4 * c]; }
@@ -53,7 +53,9 @@ void SetRotationBlock(float* e, float m00, float m01, float m02, float m10, floa
 }
 
 // The arc tangent of the point (b, a) in degrees.
-inline float Atan2Degrees(float a, float b) { return math::RoundedAtan2(a, b) * math::kRadToDeg; }
+inline float Atan2Degrees(float a, float b) {
+  return detail::RoundedAtan2(a, b) * detail::kRadToDeg;
+}
 
 } // namespace
 
@@ -165,24 +167,24 @@ void CMatrix4::ScaleMatrix(float x, float y, float z) {
 }
 
 void CMatrix4::RotateXMatrix(float a) {
-  const float c = math::RoundedCos(a), s = math::RoundedSin(a);
+  const float c = detail::RoundedCos(a), s = detail::RoundedSin(a);
   SetRotationBlock(m, 1.0f, 0.0f, 0.0f, 0.0f, c, -s, 0.0f, s, c);
 }
 
 void CMatrix4::RotateYMatrix(float a) {
-  const float c = math::RoundedCos(a), s = math::RoundedSin(a);
+  const float c = detail::RoundedCos(a), s = detail::RoundedSin(a);
   SetRotationBlock(m, c, 0.0f, s, 0.0f, 1.0f, 0.0f, -s, 0.0f, c);
 }
 
 void CMatrix4::RotateZMatrix(float a) {
-  const float c = math::RoundedCos(a), s = math::RoundedSin(a);
+  const float c = detail::RoundedCos(a), s = detail::RoundedSin(a);
   SetRotationBlock(m, c, -s, 0.0f, s, c, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void CMatrix4::RotateYXZMatrix(float x, float y, float z) {
-  const float cx = math::RoundedCos(x), sx = math::RoundedSin(x);
-  const float cy = math::RoundedCos(y), sy = math::RoundedSin(y);
-  const float cz = math::RoundedCos(z), sz = math::RoundedSin(z);
+  const float cx = detail::RoundedCos(x), sx = detail::RoundedSin(x);
+  const float cy = detail::RoundedCos(y), sy = detail::RoundedSin(y);
+  const float cz = detail::RoundedCos(z), sz = detail::RoundedSin(z);
   // Ry(y) * Rx(x) * Rz(z), written out from the six sines and cosines.
   SetRotationBlock(m,                                                       //
                    cz * cy + sz * sy * sx, cz * sy * sx - sz * cy, sy * cx, //
@@ -191,9 +193,9 @@ void CMatrix4::RotateYXZMatrix(float x, float y, float z) {
 }
 
 void CMatrix4::RotateZXYMatrix(float x, float y, float z) {
-  const float cx = math::RoundedCos(x), sx = math::RoundedSin(x);
-  const float cy = math::RoundedCos(y), sy = math::RoundedSin(y);
-  const float cz = math::RoundedCos(z), sz = math::RoundedSin(z);
+  const float cx = detail::RoundedCos(x), sx = detail::RoundedSin(x);
+  const float cy = detail::RoundedCos(y), sy = detail::RoundedSin(y);
+  const float cz = detail::RoundedCos(z), sz = detail::RoundedSin(z);
   // Rz(z) * Rx(x) * Ry(y), written out from the six sines and cosines.
   SetRotationBlock(m,                                                        //
                    cz * cy - sz * sx * sy, -sz * cx, sz * sx * cy + cz * sy, //
@@ -202,8 +204,8 @@ void CMatrix4::RotateZXYMatrix(float x, float y, float z) {
 }
 
 void CMatrix4::PerpectiveMatrix(float fov, float aspect, float zNear, float zFar) {
-  const float h = fov * 0.5f * math::kDegToRad;
-  const float f = 1.0f / math::RoundedTan(h);
+  const float h = fov * 0.5f * detail::kDegToRad;
+  const float f = 1.0f / detail::RoundedTan(h);
   const float q = zFar / (zFar - zNear);
   ZeroMatrix();
   m[0] = f / aspect;
@@ -235,7 +237,7 @@ CQuat CMatrix4::GetQuat() const {
   const float* e = m;
   const float trace = At(e, 0, 0) + At(e, 1, 1) + At(e, 2, 2);
   if (trace > 0.0f) {
-    const float s = math::RoundedSqrt(trace + 1.0f);
+    const float s = detail::RoundedSqrt(trace + 1.0f);
     const float r = 0.5f / s;
     return CQuat((At(e, 2, 1) - At(e, 1, 2)) * r, (At(e, 0, 2) - At(e, 2, 0)) * r,
                  (At(e, 1, 0) - At(e, 0, 1)) * r, 0.5f * s);
@@ -259,7 +261,7 @@ CQuat CMatrix4::GetQuat() const {
   }
   for (const int i : order) {
     const int j = (i + 1) % 3, k = (i + 2) % 3;
-    const float s = math::RoundedSqrt(1.0f + At(e, i, i) - At(e, j, j) - At(e, k, k));
+    const float s = detail::RoundedSqrt(1.0f + At(e, i, i) - At(e, j, j) - At(e, k, k));
     // A negative argument gives NaN, which fails this test as well.
     if (!(s > 0.1)) continue;
     const float r = 0.5f / s;
@@ -275,28 +277,28 @@ CQuat CMatrix4::GetQuat() const {
 CVector3 CMatrix4::GetAnglesYXZ() const {
   const float* e = m;
   const float len = CVector3(At(e, 0, 2), At(e, 1, 2), At(e, 2, 2)).Length();
-  const float k = math::kPoleFactor * len;
+  const float k = detail::kPoleFactor * len;
   const float pole = At(e, 1, 2);
   if (pole > k)
-    return CVector3(-math::kRightAngleDegrees, Atan2Degrees(-At(e, 0, 1), At(e, 0, 0)), 0.0f);
+    return CVector3(-detail::kRightAngleDegrees, Atan2Degrees(-At(e, 0, 1), At(e, 0, 0)), 0.0f);
   if (pole < -k)
-    return CVector3(math::kRightAngleDegrees, Atan2Degrees(At(e, 0, 1), At(e, 0, 0)), 0.0f);
+    return CVector3(detail::kRightAngleDegrees, Atan2Degrees(At(e, 0, 1), At(e, 0, 0)), 0.0f);
   if (len == 0.0f) return CVector3(0.0f, 0.0f, 0.0f);
-  return CVector3(-(math::RoundedAsin(pole / len) * math::kRadToDeg),
+  return CVector3(-(detail::RoundedAsin(pole / len) * detail::kRadToDeg),
                   Atan2Degrees(At(e, 0, 2), At(e, 2, 2)), Atan2Degrees(At(e, 1, 0), At(e, 1, 1)));
 }
 
 CVector3 CMatrix4::GetAnglesZXY() const {
   const float* e = m;
   const float len = CVector3(At(e, 0, 2), At(e, 1, 2), At(e, 2, 2)).Length();
-  const float k = math::kPoleFactor * len;
+  const float k = detail::kPoleFactor * len;
   const float pole = At(e, 2, 1);
   if (pole > k)
-    return CVector3(math::kRightAngleDegrees, Atan2Degrees(At(e, 1, 0), At(e, 0, 0)), 0.0f);
+    return CVector3(detail::kRightAngleDegrees, Atan2Degrees(At(e, 1, 0), At(e, 0, 0)), 0.0f);
   if (pole < -k)
-    return CVector3(-math::kRightAngleDegrees, Atan2Degrees(-At(e, 1, 0), At(e, 0, 0)), 0.0f);
+    return CVector3(-detail::kRightAngleDegrees, Atan2Degrees(-At(e, 1, 0), At(e, 0, 0)), 0.0f);
   if (len == 0.0f) return CVector3(0.0f, 0.0f, 0.0f);
-  return CVector3(math::RoundedAsin(pole / len) * math::kRadToDeg,
+  return CVector3(detail::RoundedAsin(pole / len) * detail::kRadToDeg,
                   Atan2Degrees(-At(e, 2, 0), At(e, 2, 2)), Atan2Degrees(-At(e, 0, 1), At(e, 1, 1)));
 }
 

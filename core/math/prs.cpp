@@ -8,8 +8,8 @@ namespace {
 
 CMatrix4 RotationOfDegrees(const CVector3& degrees) {
   CMatrix4 rotation;
-  rotation.RotateYXZMatrix(math::ToRadians(degrees.x), math::ToRadians(degrees.y),
-                           math::ToRadians(degrees.z));
+  rotation.RotateYXZMatrix(detail::ToRadians(degrees.x), detail::ToRadians(degrees.y),
+                           detail::ToRadians(degrees.z));
   return rotation;
 }
 

@@ -30,10 +30,10 @@ CQuat quatSlerp(CQuat a, CQuat b, float t) {
   }
   float s0, s1;
   if (1.0 - c > 0.001) {
-    const float theta = math::RoundedAcos(c);
-    const float sinTheta = math::RoundedSin(theta);
-    s0 = math::RoundedSin((1.0f - t) * theta) / sinTheta;
-    s1 = math::RoundedSin(t * theta) / sinTheta;
+    const float theta = detail::RoundedAcos(c);
+    const float sinTheta = detail::RoundedSin(theta);
+    s0 = detail::RoundedSin((1.0f - t) * theta) / sinTheta;
+    s1 = detail::RoundedSin(t * theta) / sinTheta;
   } else {
     // Nearly equal rotations: sin(theta) is too small to divide by, and the arc is a line.
     s0 = 1.0f - t;
@@ -44,8 +44,8 @@ CQuat quatSlerp(CQuat a, CQuat b, float t) {
 
 CQuat AngToQuat(CVector3 angles) {
   CMatrix4 rotation;
-  rotation.RotateYXZMatrix(math::ToRadians(angles.x), math::ToRadians(angles.y),
-                           math::ToRadians(angles.z));
+  rotation.RotateYXZMatrix(detail::ToRadians(angles.x), detail::ToRadians(angles.y),
+                           detail::ToRadians(angles.z));
   return rotation.GetQuat();
 }
 

@@ -26,7 +26,7 @@ inline float IntegerLength(double sum) { return static_cast<float>(std::sqrt(sum
 } // namespace
 
 float CVector2::SqLength() const { return x * x + y * y; }
-float CVector2::Length() const { return math::RoundedSqrt(SqLength()); }
+float CVector2::Length() const { return detail::RoundedSqrt(SqLength()); }
 CVector2& CVector2::Normalize() {
   const float divisor = NormalizeDivisor(Length());
   x /= divisor;
@@ -37,7 +37,7 @@ CVector2& CVector2::Normalize() {
 float CVector2i::Length() const { return IntegerLength(Square(x) + Square(y)); }
 
 float CVector3::SqLength() const { return x * x + y * y + z * z; }
-float CVector3::Length() const { return math::RoundedSqrt(SqLength()); }
+float CVector3::Length() const { return detail::RoundedSqrt(SqLength()); }
 CVector3& CVector3::Normalize() {
   const float divisor = NormalizeDivisor(Length());
   x /= divisor;
@@ -58,7 +58,7 @@ CVector3& CVector3::operator*=(const CMatrix4& m) {
 float CVector3i::Length() const { return IntegerLength(Square(x) + Square(y) + Square(z)); }
 
 float CVector4::SqLength() const { return x * x + y * y + z * z + w * w; }
-float CVector4::Length() const { return math::RoundedSqrt(SqLength()); }
+float CVector4::Length() const { return detail::RoundedSqrt(SqLength()); }
 CVector4& CVector4::Normalize() {
   const float divisor = NormalizeDivisor(Length());
   x /= divisor;

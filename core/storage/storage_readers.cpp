@@ -37,8 +37,8 @@ const UniqueID& CIOStorage::GetUniqueID() {
   if (identities == nullptr) identities = new IdentityCopies;
   UniqueID& id = identities->byRecord[record];
   if (record != nullptr)
-    id.Set(static_cast<int64_t>(storage_detail::GetLittle<uint64_t>(record + 8)),
-           storage_detail::GetLittle<uint32_t>(record + 16));
+    id.Set(static_cast<int64_t>(detail::GetLittle<uint64_t>(record + 8)),
+           detail::GetLittle<uint32_t>(record + 16));
   else
     id.Null();
   return id;

@@ -40,8 +40,8 @@ CIOStorage& CIOStorage::Store(const UniqueID& id) {
   unsigned char* record = PrepareAccess(24);
   // The reserved bytes carry nothing; zeros keep stale memory out of files.
   std::memset(record, 0, 24);
-  storage_detail::PutLittle(record + 8, static_cast<uint64_t>(id.GetCreationTime()));
-  storage_detail::PutLittle(record + 16, static_cast<uint32_t>(id.GetDifferentCounter()));
+  detail::PutLittle(record + 8, static_cast<uint64_t>(id.GetCreationTime()));
+  detail::PutLittle(record + 16, static_cast<uint32_t>(id.GetDifferentCounter()));
   return *this;
 }
 

@@ -250,7 +250,7 @@ namespace {
 // with one.
 enum class Colour { Red = 3 };
 enum Plain { kPlainTwo = 2 };
-using VornCore::storage_detail::IsFormatArgument;
+using VornCore::detail::IsFormatArgument;
 static_assert(IsFormatArgument<int>::value && IsFormatArgument<double>::value &&
                   IsFormatArgument<char>::value && IsFormatArgument<bool>::value &&
                   IsFormatArgument<unsigned long>::value && IsFormatArgument<float>::value,

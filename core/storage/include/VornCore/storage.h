@@ -77,7 +77,7 @@ namespace VornCore {
 class String;
 class UniqueID;
 
-namespace storage_detail {
+namespace detail {
 
 #if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) &&                                    \
     __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -161,7 +161,7 @@ struct IsFormatArgument
     : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value ||
                                        std::is_pointer<T>::value> {};
 
-} // namespace storage_detail
+} // namespace detail
 
 class VORN_CORE_API CIOStorage {
 public:
@@ -240,7 +240,7 @@ public:
   CIOStorage& Store(unsigned int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
   CIOStorage& Store(long value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
   CIOStorage& Store(unsigned long value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
-  CIOStorage& Store(float value) { return StoreUnsigned(storage_detail::FloatBits(value)); }
+  CIOStorage& Store(float value) { return StoreUnsigned(detail::FloatBits(value)); }
   CIOStorage& Store(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -287,8 +287,8 @@ public:
   // does not match them against the format, so "%s" with an int is not caught.
   template <class First, class... Rest>
   CIOStorage& StoreASCII(const char* format, First first, Rest... rest) {
-    static_assert(storage_detail::IsFormatArgument<First>::value &&
-                      (storage_detail::IsFormatArgument<Rest>::value && ...),
+    static_assert(detail::IsFormatArgument<First>::value &&
+                      (detail::IsFormatArgument<Rest>::value && ...),
                   "StoreASCII formats numbers, enumerations and pointers: pass a String's Get()");
     return StoreFormatted(format, first, rest...);
   }
@@ -322,7 +322,7 @@ public:
   CIOStorage& PopAddressAndStore(unsigned long value) {
     return Patch(static_cast<uint32_t>(value));
   }
-  CIOStorage& PopAddressAndStore(float value) { return Patch(storage_detail::FloatBits(value)); }
+  CIOStorage& PopAddressAndStore(float value) { return Patch(detail::FloatBits(value)); }
   CIOStorage& PopAddressAndStore(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -335,7 +335,7 @@ public:
   int GetInt() { return static_cast<int>(ReadUnsigned<uint32_t>()); }
   unsigned int GetDword() { return ReadUnsigned<uint32_t>(); }
   long GetLong() { return static_cast<int32_t>(ReadUnsigned<uint32_t>()); }
-  float GetFloat() { return storage_detail::BitsFloat(ReadUnsigned<uint32_t>()); }
+  float GetFloat() { return detail::BitsFloat(ReadUnsigned<uint32_t>()); }
   // The zero-terminated text in place; the cursor moves past its zero byte.
   unsigned char* GetString();
   // The record's time and counter in a UniqueID the storage holds, one per record address.
@@ -397,19 +397,19 @@ private:
 
   template <class U> CIOStorage& StoreUnsigned(U value) {
     if (bitState != 0) EndBits();
-    storage_detail::PutLittle(PrepareAccess(sizeof(U)), value);
+    detail::PutLittle(PrepareAccess(sizeof(U)), value);
     return *this;
   }
   template <class T> CIOStorage& StoreFloats(const T& value) {
     if (bitState != 0) EndBits();
-    storage_detail::PutFloats(PrepareAccess(sizeof(T)), value);
+    detail::PutFloats(PrepareAccess(sizeof(T)), value);
     return *this;
   }
   template <class U> CIOStorage& Patch(U value) {
     if (addressCount != 0) {
       const PushedAddress& entry = addressStack[--addressCount];
       if (static_cast<std::size_t>(entry.cellEnd - entry.address) >= sizeof(U))
-        storage_detail::PutLittle(entry.address, value);
+        detail::PutLittle(entry.address, value);
     }
     return *this;
   }
@@ -434,7 +434,7 @@ private:
   }
   template <class U> U ReadUnsigned() {
     unsigned char* p;
-    return ReadAccess(sizeof(U), p) ? storage_detail::GetLittle<U>(p) : U(0);
+    return ReadAccess(sizeof(U), p) ? detail::GetLittle<U>(p) : U(0);
   }
   // Cell buffers are allocated with the heap's alignment, so an address is 4-aligned exactly when
   // its offset in the cell is. Only there, and only where the stored bytes are the host's own
@@ -449,9 +449,9 @@ private:
       zero = T();
       return zero;
     }
-    if (storage_detail::kHostIsLittleEndian && (reinterpret_cast<std::uintptr_t>(p) & 3u) == 0)
+    if (detail::kHostIsLittleEndian && (reinterpret_cast<std::uintptr_t>(p) & 3u) == 0)
       return *std::launder(static_cast<const T*>(std::memmove(p, p, sizeof(T))));
-    return storage_detail::MakeFloats<T>(SideSlot(p), p);
+    return detail::MakeFloats<T>(SideSlot(p), p);
   }
   // The aligned place in the current cell's side copy for a value read at p. The side copy
   // mirrors the cell with every offset rounded up to a multiple of 4; the values that go there

@@ -24,11 +24,7 @@ CArrayInt::CArrayInt(const CArrayInt& other) : CArrayInt() { *this = other; }
 CArrayInt::~CArrayInt() { delete[] entries; }
 
 CArrayInt& CArrayInt::operator=(const CArrayInt& other) {
-  if (this == &other) return *this;
-  if (!detail::GrowRawBlockTo(entries, capacity, size, other.size)) return *this;
-  size = other.size;
-  if (size != 0)
-    std::memcpy(entries, other.entries, static_cast<std::size_t>(size) * sizeof *entries);
+  if (this != &other) detail::AssignRawBlock(entries, capacity, size, other.entries, other.size);
   return *this;
 }
 
@@ -125,10 +121,7 @@ CArrayByte::CArrayByte(const CArrayByte& other) : CArrayByte() { *this = other; 
 CArrayByte::~CArrayByte() { delete[] entries; }
 
 CArrayByte& CArrayByte::operator=(const CArrayByte& other) {
-  if (this == &other) return *this;
-  if (!detail::GrowRawBlockTo(entries, capacity, size, other.size)) return *this;
-  size = other.size;
-  if (size != 0) std::memcpy(entries, other.entries, static_cast<std::size_t>(size));
+  if (this != &other) detail::AssignRawBlock(entries, capacity, size, other.entries, other.size);
   return *this;
 }
 

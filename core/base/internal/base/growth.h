@@ -54,4 +54,14 @@ template <typename E> bool GrowRawBlockTo(E*& entries, int32_t& capacity, int32_
   return true;
 }
 
+// Makes the block a copy of the count elements at from, growing it by whole steps as needed.
+// False, with the elements left as they were, when count cannot be reached.
+template <typename E>
+bool AssignRawBlock(E*& entries, int32_t& capacity, int32_t& size, const E* from, int32_t count) {
+  if (!GrowRawBlockTo(entries, capacity, size, count)) return false;
+  size = count;
+  if (count > 0) std::memcpy(entries, from, static_cast<std::size_t>(count) * sizeof(E));
+  return true;
+}
+
 } // namespace VornCore::detail

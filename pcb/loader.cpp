@@ -2,12 +2,11 @@
 #include <VornPCB/format.h>
 #include <VornPCB/loader.h>
 
-#include <cerrno>
+#include "base/growth.h"
+#include "base/platform_file.h"
+
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace VornPCB {
@@ -81,61 +80,27 @@ private:
   VornCore::CIOStorage& storage_;
 };
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
-// Reads a whole model file into bytes, measuring and reading it through one open descriptor so
-// that both concern the same file. It is opened without blocking, so that a FIFO with no writer is
-// turned down at once instead of holding the caller, and only a regular file is read. False also
-// for a size outside the format's bounds and for a read that does not yield exactly the size
-// measured: the file shrank or grew meanwhile.
+// Reads a whole model file into bytes, measured and read through one open file so that both
+// concern the same file. It is opened without waiting, so that a FIFO with no writer is turned
+// down at once instead of holding the caller, and only a regular file is read. False also for a
+// size outside the format's bounds and for a read that does not yield exactly the size measured:
+// the file shrank or grew meanwhile.
 bool ReadModelFile(const char* name, std::vector<uint8_t>& bytes) {
-  FileDescriptor file(open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0) return false;
-  struct stat info {};
-  if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  if (info.st_size < static_cast<off_t>(kPCBPreambleSize) ||
-      info.st_size > static_cast<off_t>(kPCBMaxFileSize)) {
+  if (!VornCore::detail::ReadWholeFile(name, kPCBMaxFileSize, bytes)) return false;
+  if (bytes.size() < kPCBPreambleSize) {
+    bytes.clear();
     return false;
   }
-  // One byte more than measured, so that a file that grew shows.
-  const size_t size = static_cast<size_t>(info.st_size);
-  bytes.resize(size + 1);
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = read(file.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got != size) return false;
-  bytes.resize(size);
   return true;
 }
 
+// The library's growth policy (2 from none, then doubling); a list never passes kPCBMaxRecords,
+// far below where the policy stops.
 template <class T> bool AppendTo(PCBList<T>& list, T* record) {
   if (record == nullptr || list.count >= static_cast<int32_t>(kPCBMaxRecords)) return false;
-  if (list.count == list.capacity) {
-    int32_t capacity = list.capacity == 0 ? 2 : list.capacity * 2;
-    T** records = new T*[capacity];
-    for (int32_t i = 0; i < list.count; ++i) records[i] = list.records[i];
-    delete[] list.records;
-    list.records = records;
-    list.capacity = capacity;
-  }
+  if (list.count == list.capacity &&
+      !VornCore::detail::GrowRawBlock(list.records, list.capacity, list.count))
+    return false;
   list.records[list.count++] = record;
   return true;
 }

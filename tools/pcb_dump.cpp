@@ -4,13 +4,13 @@
 #include <VornImport/VornImport.h>
 #include <VornPCB/format.h>
 
+#include "base/platform_file.h"
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,11 +38,11 @@ public:
   explicit DumpReader(const char* fileName) : fileName_(fileName) {}
 
 protected:
-  bool NewHeader(PCBHeader* header) override {
+  bool NewHeader(PCBHeader* record) override {
     std::printf("model file %s, format version %u\n", fileName_,
                 static_cast<unsigned>(VornPCB::kPCBVersion));
-    std::printf("header \"%s\" ", Text(header->name));
-    PrintPayload(header->payload);
+    std::printf("header \"%s\" ", Text(record->name));
+    PrintPayload(record->payload);
     // The counts as loaded; the hooks that follow print the records themselves.
     std::printf("\nlists:");
     const VornPCB::PCBList<PCBItem>* lists[] = {&listA, &listB, &listC, &listD, &listE, &listF,
@@ -95,29 +95,26 @@ private:
 // Why a file the loader refused cannot be loaded, from its first bytes.
 std::string Diagnose(const char* name) {
   // Opened without waiting, so a FIFO or a device cannot block the tool on its way to the error.
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "cannot open the file";
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return "not a regular file";
-  }
+  VornCore::detail::PlatformFile file = VornCore::detail::OpenForReading(name, false);
+  // A directory opens as no file at all; it is named like any other file that is not regular.
+  if (!file.IsOpen()) return errno == EISDIR ? "not a regular file" : "cannot open the file";
+  uint64_t size = 0;
+  if (!VornCore::detail::SizeOf(file.Get(), size)) return "not a regular file";
   unsigned char preamble[VornPCB::kPCBPreambleSize];
-  ssize_t got = read(fd, preamble, sizeof preamble);
-  long long size = static_cast<long long>(info.st_size);
-  close(fd);
-  if (got < static_cast<ssize_t>(sizeof preamble)) return "too short to be a model file";
+  std::size_t got = 0;
+  VornCore::detail::ReadFull(file.Get(), preamble, sizeof preamble, got);
+  file.Close();
+  if (got < sizeof preamble) return "too short to be a model file";
   if (std::memcmp(preamble, VornPCB::kPCBMagic, sizeof VornPCB::kPCBMagic) != 0) {
     return "not a model file (wrong magic)";
   }
-  uint32_t version =
-      preamble[4] | preamble[5] << 8 | preamble[6] << 16 | static_cast<uint32_t>(preamble[7]) << 24;
+  uint32_t version = 0;
+  for (int i = 7; i >= 4; --i) version = version << 8 | preamble[i]; // little-endian
   if (version != VornPCB::kPCBVersion) {
     return "unsupported format version " + std::to_string(version) + " (this tool reads " +
            std::to_string(VornPCB::kPCBVersion) + ")";
   }
-  if (size > static_cast<long long>(VornPCB::kPCBMaxFileSize))
-    return "file too large for the format";
+  if (size > VornPCB::kPCBMaxFileSize) return "file too large for the format";
   return "damaged or truncated model file";
 }
 

@@ -3,14 +3,14 @@
 
 #include "storage_identities.h"
 
+#include "base/platform_file.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
-
-#include <sys/stat.h>
 
 namespace VornCore {
 namespace {
@@ -20,24 +20,19 @@ using CustomCell = CIOStorage::CustomCell;
 struct FreeBlock {
   void operator()(void* block) const { std::free(block); }
 };
-struct CloseStream {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
 
-// Opens fileName for binary reading and measures it from the open file, so that what is measured
-// is what is read. Only a regular file counts as opened: fopen also opens a directory, whose end
-// offset is no size (ext4 reports LLONG_MAX), and a pipe or a device has no size at all. A file
-// of more than 4294967295 bytes cannot be held in one cell, so it cannot be opened either.
-std::unique_ptr<FILE, CloseStream> OpenForLoading(const char* fileName, unsigned int& size) {
+// Opens fileName for reading and measures it from the open file, so that what is measured is what
+// is read. Only a regular file counts as opened: a directory is no file, and a FIFO or a device
+// has no size. The open waits for a FIFO's writer, as every reader of the library does. A file of
+// more than 4294967295 bytes cannot be held in one cell, so it cannot be opened either.
+detail::PlatformFile OpenForLoading(const char* fileName, unsigned int& size) {
   size = 0;
-  if (fileName == nullptr) return nullptr;
-  std::unique_ptr<FILE, CloseStream> file(std::fopen(fileName, "rb"));
-  if (file == nullptr) return nullptr;
-  struct stat info;
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<uint64_t>(info.st_size) > std::numeric_limits<unsigned int>::max())
-    return nullptr;
-  size = static_cast<unsigned int>(info.st_size);
+  detail::PlatformFile file = detail::OpenForReading(fileName);
+  uint64_t measured = 0;
+  if (!file.IsOpen() || !detail::SizeOf(file.Get(), measured) ||
+      measured > std::numeric_limits<unsigned int>::max())
+    return detail::PlatformFile();
+  size = static_cast<unsigned int>(measured);
   return file;
 }
 
@@ -111,18 +106,14 @@ CIOStorage& CIOStorage::operator=(CIOStorage& source) {
   return *this;
 }
 
-// The new cell is made and filled before the old content is discarded: data (or the file name a
-// loader opened) may lie in memory this storage owns, and a failing allocation leaves the old
-// content as it was.
-void CIOStorage::Init(unsigned int size, const void* data, FILE* stream, unsigned int usedSize) {
-  CustomCell* cell = MakeCell(size, data == nullptr && stream == nullptr);
+// The new cell is made and filled before the old content is discarded: data may lie in memory this
+// storage owns, and a failing allocation leaves the old content as it was. No caller passes a
+// stream: LoadFile opens its file before and reads it into the cell made here.
+void CIOStorage::Init(unsigned int size, const void* data, FILE* /*stream*/,
+                      unsigned int usedSize) {
+  CustomCell* cell = MakeCell(size, data == nullptr);
   if (data != nullptr) {
     std::memcpy(cell->buffer, data, size);
-    cell->usedSize = usedSize;
-  } else if (stream != nullptr) {
-    // A file that shrank since it was measured leaves zeros after what could be read.
-    std::size_t read = std::fread(cell->buffer, 1, size, stream);
-    std::memset(cell->buffer + read, 0, size - read);
     cell->usedSize = usedSize;
   }
   Empty();
@@ -204,10 +195,17 @@ void CIOStorage::CopyFrom(CIOStorage& source) {
 }
 
 CIOStorage& CIOStorage::LoadFile(const char* fileName) {
+  // The file is open before the old content goes: the name may lie in this storage.
   unsigned int size = 0;
-  std::unique_ptr<FILE, CloseStream> file = OpenForLoading(fileName, size);
+  detail::PlatformFile file = OpenForLoading(fileName, size);
   // A file that cannot be opened, like an empty one, leaves one 4096-byte cell of zeros.
-  Init(size != 0 ? size : kDefaultCellSize, nullptr, file.get(), 0);
+  Init(size != 0 ? size : kDefaultCellSize, nullptr, nullptr, 0);
+  if (size != 0) {
+    // The cell is made of zeros, so a file that shrank since it was measured (or a failing read)
+    // leaves zeros after what could be read.
+    std::size_t got = 0;
+    detail::ReadFull(file.Get(), currentCell->buffer, size, got);
+  }
   return *this;
 }
 
@@ -240,11 +238,19 @@ bool CIOStorage::ExportToDisk(FILE* stream) {
 
 bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
   if (fileName == nullptr) return false;
-  FILE* file = std::fopen(fileName, mode != nullptr ? mode : "wb");
-  if (file == nullptr) return false;
-  bool written = ExportToDisk(file);
-  // Buffered bytes reach the file at the close: a failing close is a failed export.
-  if (std::fclose(file) != 0) written = false;
+  detail::FileOpenMode openMode;
+  if (!detail::StreamOpenMode(mode != nullptr ? mode : "wb", openMode)) return false;
+  detail::PlatformFile file = detail::OpenFile(fileName, openMode);
+  if (!file.IsOpen()) return false;
+  EndBits();
+  bool written = true;
+  for (const CustomCell* cell = firstCell; cell != nullptr && written; cell = cell->next) {
+    std::size_t done = 0;
+    if (cell->usedSize != 0)
+      written = detail::WriteAll(file.Get(), cell->buffer, cell->usedSize, done);
+  }
+  // Some file systems report a failed write only at the close: it fails the export too.
+  if (!file.Close()) written = false;
   return written;
 }
 

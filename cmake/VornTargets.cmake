@@ -10,11 +10,9 @@ endif()
 # The stricter set the libraries' own sources are held to: every narrowing and sign change is
 # written out, no name hides another, no C-style cast.
 add_library(vorn_library_warnings INTERFACE)
-if(VORN_STRICT_WARNINGS)
-  target_compile_options(vorn_library_warnings INTERFACE
-    -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor
-    $<$<CXX_COMPILER_ID:Clang>:-Wcomma>)
-endif()
+target_compile_options(vorn_library_warnings INTERFACE
+  -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor
+  $<$<CXX_COMPILER_ID:Clang>:-Wcomma>)
 
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME

@@ -81,10 +81,10 @@ uint64_t RoomForNewCells(const CustomCell* first) {
 } // namespace
 
 CIOStorage::CIOStorage(unsigned int size, const void* data)
-    : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
-      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0), readMask(0),
-      readByte(0), identities(nullptr) {
-  Init(size, data, nullptr, size);
+    : m_currentCell(nullptr), m_firstCell(nullptr), m_collapseBlock(nullptr),
+      m_addressStack(nullptr), m_position(nullptr), m_addressCount(0), m_addressCapacity(0),
+      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_identities(nullptr) {
+  Init(size, data, size);
 }
 
 CIOStorage::CIOStorage(const char* fileName) : CIOStorage(kDefaultCellSize, nullptr) {
@@ -92,9 +92,9 @@ CIOStorage::CIOStorage(const char* fileName) : CIOStorage(kDefaultCellSize, null
 }
 
 CIOStorage::CIOStorage(CIOStorage& source)
-    : currentCell(nullptr), firstCell(nullptr), collapseBlock(nullptr), addressStack(nullptr),
-      position(nullptr), addressCount(0), addressCapacity(0), bitState(0), bitByte(0), readMask(0),
-      readByte(0), identities(nullptr) {
+    : m_currentCell(nullptr), m_firstCell(nullptr), m_collapseBlock(nullptr),
+      m_addressStack(nullptr), m_position(nullptr), m_addressCount(0), m_addressCapacity(0),
+      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_identities(nullptr) {
   CopyFrom(source);
 }
 
@@ -107,37 +107,36 @@ CIOStorage& CIOStorage::operator=(CIOStorage& source) {
 }
 
 // The new cell is made and filled before the old content is discarded: data may lie in memory this
-// storage owns, and a failing allocation leaves the old content as it was. No caller passes a
-// stream: LoadFile opens its file before and reads it into the cell made here.
-void CIOStorage::Init(unsigned int size, const void* data, FILE* /*stream*/,
-                      unsigned int usedSize) {
+// storage owns, and a failing allocation leaves the old content as it was. Without data the cell
+// is zeros (LoadFile reads its file into it afterwards).
+void CIOStorage::Init(unsigned int size, const void* data, unsigned int usedSize) {
   CustomCell* cell = MakeCell(size, data == nullptr);
   if (data != nullptr) {
     std::memcpy(cell->buffer, data, size);
     cell->usedSize = usedSize;
   }
   Empty();
-  firstCell = currentCell = cell;
-  position = cell->buffer;
+  m_firstCell = m_currentCell = cell;
+  m_position = cell->buffer;
 }
 
 // Discards the whole content. Pending or half-read bits belong to that content and go with it.
 void CIOStorage::Empty() {
-  delete[] collapseBlock;
-  collapseBlock = nullptr;
-  delete[] addressStack;
-  addressStack = nullptr;
-  addressCount = addressCapacity = 0;
-  delete identities;
-  identities = nullptr;
-  for (CustomCell* cell = firstCell; cell != nullptr;) {
+  delete[] m_collapseBlock;
+  m_collapseBlock = nullptr;
+  delete[] m_addressStack;
+  m_addressStack = nullptr;
+  m_addressCount = m_addressCapacity = 0;
+  delete m_identities;
+  m_identities = nullptr;
+  for (CustomCell* cell = m_firstCell; cell != nullptr;) {
     CustomCell* next = cell->next;
     FreeCell(cell);
     cell = next;
   }
-  firstCell = currentCell = nullptr;
-  position = nullptr;
-  bitState = bitByte = readMask = readByte = 0;
+  m_firstCell = m_currentCell = nullptr;
+  m_position = nullptr;
+  m_bitState = m_bitByte = m_readMask = m_readByte = 0;
 }
 
 bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
@@ -145,8 +144,8 @@ bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
   if (previous != nullptr)
     previous->next = cell;
   else
-    firstCell = cell;
-  currentCell = cell;
+    m_firstCell = cell;
+  m_currentCell = cell;
   return true;
 }
 
@@ -158,20 +157,20 @@ unsigned char* CIOStorage::Discarded() {
 
 bool CIOStorage::Grow(unsigned int n) {
   uint64_t size =
-      std::min<uint64_t>(GrowthSize(currentCell->maxSize, n), RoomForNewCells(firstCell));
+      std::min<uint64_t>(GrowthSize(m_currentCell->maxSize, n), RoomForNewCells(m_firstCell));
   if (size < n) return false;
-  return NewBlock(currentCell, static_cast<unsigned int>(size));
+  return NewBlock(m_currentCell, static_cast<unsigned int>(size));
 }
 
 void CIOStorage::AppendBytes(const void* data, std::size_t n) {
   // All or nothing: a text or block that the cells cannot take whole is not stored at all.
-  std::size_t free = currentCell->maxSize - currentCell->usedSize;
-  if (n > free && n - free > RoomForNewCells(firstCell)) return;
+  std::size_t free = m_currentCell->maxSize - m_currentCell->usedSize;
+  if (n > free && n - free > RoomForNewCells(m_firstCell)) return;
   const unsigned char* from = static_cast<const unsigned char*>(data);
   while (n > 0) {
     // Each new cell gets at least 1 byte while there is room, so this does not fail.
-    if (currentCell->usedSize == currentCell->maxSize && !Grow(1)) return;
-    CustomCell* cell = currentCell;
+    if (m_currentCell->usedSize == m_currentCell->maxSize && !Grow(1)) return;
+    CustomCell* cell = m_currentCell;
     std::size_t chunk = std::min<std::size_t>(n, cell->maxSize - cell->usedSize);
     unsigned char* to = cell->buffer + cell->usedSize;
     if (from != nullptr) {
@@ -182,7 +181,7 @@ void CIOStorage::AppendBytes(const void* data, std::size_t n) {
     }
     cell->usedSize += static_cast<uint32_t>(chunk);
     n -= chunk;
-    position = to + chunk - 1;
+    m_position = to + chunk - 1;
   }
 }
 
@@ -191,7 +190,7 @@ void CIOStorage::CopyFrom(CIOStorage& source) {
   source.EndBits();
   unsigned int size = source.GetSize();
   void* block = source.Collapse(nullptr);
-  Init(size, block, nullptr, size);
+  Init(size, block, size);
 }
 
 CIOStorage& CIOStorage::LoadFile(const char* fileName) {
@@ -199,26 +198,26 @@ CIOStorage& CIOStorage::LoadFile(const char* fileName) {
   unsigned int size = 0;
   detail::PlatformFile file = OpenForLoading(fileName, size);
   // A file that cannot be opened, like an empty one, leaves one 4096-byte cell of zeros.
-  Init(size != 0 ? size : kDefaultCellSize, nullptr, nullptr, 0);
+  Init(size != 0 ? size : kDefaultCellSize, nullptr, 0);
   if (size != 0) {
     // The cell is made of zeros, so a file that shrank since it was measured (or a failing read)
     // leaves zeros after what could be read.
     std::size_t got = 0;
-    detail::ReadFull(file.Get(), currentCell->buffer, size, got);
+    detail::ReadFull(file.Get(), m_currentCell->buffer, size, got);
   }
   return *this;
 }
 
 CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
   if (data == nullptr)
-    Init(kDefaultCellSize, nullptr, nullptr, 0);
+    Init(kDefaultCellSize, nullptr, 0);
   else
-    Init(size, data, nullptr, 0);
+    Init(size, data, 0);
   return *this;
 }
 
 CIOStorage& CIOStorage::Clean() {
-  Init(kDefaultCellSize, nullptr, nullptr, 0);
+  Init(kDefaultCellSize, nullptr, 0);
   return *this;
 }
 
@@ -230,7 +229,7 @@ bool CIOStorage::SaveCell(const CustomCell* cell, FILE* stream) {
 bool CIOStorage::ExportToDisk(FILE* stream) {
   if (stream == nullptr) return false;
   EndBits();
-  for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next) {
+  for (const CustomCell* cell = m_firstCell; cell != nullptr; cell = cell->next) {
     if (!SaveCell(cell, stream)) return false;
   }
   return true;
@@ -244,7 +243,7 @@ bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
   if (!file.IsOpen()) return false;
   EndBits();
   bool written = true;
-  for (const CustomCell* cell = firstCell; cell != nullptr && written; cell = cell->next) {
+  for (const CustomCell* cell = m_firstCell; cell != nullptr && written; cell = cell->next) {
     std::size_t done = 0;
     if (cell->usedSize != 0)
       written = detail::WriteAll(file.Get(), cell->buffer, cell->usedSize, done);
@@ -257,7 +256,7 @@ bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
 unsigned int CIOStorage::GetSize() const {
   // Summed wide; the cells never hold more than 32 bits can count (RoomForNewCells).
   uint64_t size = 0;
-  for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next)
+  for (const CustomCell* cell = m_firstCell; cell != nullptr; cell = cell->next)
     size += cell->usedSize;
   return static_cast<unsigned int>(size);
 }
@@ -274,26 +273,26 @@ void* CIOStorage::Collapse(void* destination) {
   unsigned int size = GetSize();
   unsigned char* block = static_cast<unsigned char*>(destination);
   if (block == nullptr) {
-    delete[] collapseBlock;
-    collapseBlock = nullptr;
+    delete[] m_collapseBlock;
+    m_collapseBlock = nullptr;
     if (size == 0) return nullptr;
-    collapseBlock = new unsigned char[size];
-    block = collapseBlock;
+    m_collapseBlock = new unsigned char[size];
+    block = m_collapseBlock;
   }
   unsigned char* to = block;
-  for (const CustomCell* cell = firstCell; cell != nullptr; cell = cell->next) {
+  for (const CustomCell* cell = m_firstCell; cell != nullptr; cell = cell->next) {
     if (cell->usedSize == 0) continue;
     std::memcpy(to, cell->buffer, cell->usedSize);
     to += cell->usedSize;
   }
-  addressCount = 0;
+  m_addressCount = 0;
   return block;
 }
 
 CIOStorage& CIOStorage::Reset(unsigned int offset) {
-  if (offset < currentCell->maxSize) {
-    currentCell->usedSize = offset;
-    position = currentCell->buffer + offset;
+  if (offset < m_currentCell->maxSize) {
+    m_currentCell->usedSize = offset;
+    m_position = m_currentCell->buffer + offset;
   }
   return *this;
 }

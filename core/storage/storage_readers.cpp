@@ -13,19 +13,19 @@ constexpr std::size_t kMaxChunkName = 1023;
 } // namespace
 
 unsigned char* CIOStorage::GetString() {
-  bitState = readMask = 0;
-  CustomCell* cell = currentCell;
+  m_bitState = m_readMask = 0;
+  CustomCell* cell = m_currentCell;
   unsigned char* start = cell->buffer + cell->usedSize;
   std::size_t rest = cell->maxSize - cell->usedSize;
   const void* zero = std::memchr(start, 0, rest);
   if (zero != nullptr) {
     std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - start);
-    position = start + length;
+    m_position = start + length;
     cell->usedSize += static_cast<uint32_t>(length + 1);
   } else {
     // No zero byte before the end: the text runs to the end and is ended by the zero byte that
     // follows every buffer.
-    position = rest != 0 ? start + rest - 1 : start;
+    m_position = rest != 0 ? start + rest - 1 : start;
     cell->usedSize = cell->maxSize;
   }
   return start;
@@ -34,8 +34,8 @@ unsigned char* CIOStorage::GetString() {
 const UniqueID& CIOStorage::GetUniqueID() {
   unsigned char* record;
   if (!ReadAccess(24, record)) record = nullptr;
-  if (identities == nullptr) identities = new IdentityCopies;
-  UniqueID& id = identities->byRecord[record];
+  if (m_identities == nullptr) m_identities = new IdentityCopies;
+  UniqueID& id = m_identities->byRecord[record];
   if (record != nullptr)
     id.Set(static_cast<int64_t>(detail::GetLittle<uint64_t>(record + 8)),
            detail::GetLittle<uint32_t>(record + 16));
@@ -45,13 +45,13 @@ const UniqueID& CIOStorage::GetUniqueID() {
 }
 
 bool CIOStorage::GetBit() {
-  if (readMask == 0) {
+  if (m_readMask == 0) {
     unsigned char* p;
-    readByte = ReadAccess(1, p) ? *p : 0;
-    readMask = 128;
+    m_readByte = ReadAccess(1, p) ? *p : 0;
+    m_readMask = 128;
   }
-  bool bit = (readByte & readMask) != 0;
-  readMask = static_cast<uint8_t>(readMask >> 1);
+  bool bit = (m_readByte & m_readMask) != 0;
+  m_readMask = static_cast<uint8_t>(m_readMask >> 1);
   return bit;
 }
 
@@ -64,7 +64,7 @@ unsigned int CIOStorage::GetBits(unsigned int count) {
 void* CIOStorage::GetChunk(const char* name) {
   if (name == nullptr) return nullptr;
   std::size_t length = strnlen(name, kMaxChunkName + 1);
-  CustomCell* cell = currentCell;
+  CustomCell* cell = m_currentCell;
   if (length > kMaxChunkName || length > cell->maxSize) return nullptr;
   unsigned char* buffer = cell->buffer;
   std::size_t last = cell->maxSize - length; // the last offset tried

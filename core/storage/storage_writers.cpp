@@ -4,6 +4,7 @@
 #include <VornCore/string.h>
 #include <VornCore/unique_id.h>
 
+#include "base/growth.h"
 #include "base/numbers.h"
 
 #include <cstdarg>
@@ -28,7 +29,7 @@ constexpr uint16_t kMaxAddresses = 32768; // the most a 16-bit count reaches by 
 } // namespace
 
 CIOStorage& CIOStorage::Store(const char* text) {
-  if (bitState != 0) EndBits();
+  if (m_bitState != 0) EndBits();
   if (text != nullptr) AppendBytes(text, std::strlen(text));
   return *this;
 }
@@ -36,7 +37,7 @@ CIOStorage& CIOStorage::Store(const char* text) {
 CIOStorage& CIOStorage::Store(const String& text) { return Store(text.Get()); }
 
 CIOStorage& CIOStorage::Store(const UniqueID& id) {
-  if (bitState != 0) EndBits();
+  if (m_bitState != 0) EndBits();
   unsigned char* record = PrepareAccess(24);
   // The reserved bytes carry nothing; zeros keep stale memory out of files.
   std::memset(record, 0, 24);
@@ -47,7 +48,7 @@ CIOStorage& CIOStorage::Store(const UniqueID& id) {
 
 CIOStorage& CIOStorage::Store(const void* data, unsigned int count) {
   if (data == nullptr) return *this;
-  if (bitState != 0) EndBits();
+  if (m_bitState != 0) EndBits();
   AppendBytes(data, count);
   return *this;
 }
@@ -63,7 +64,7 @@ CIOStorage& CIOStorage::Store(CIOStorage* other) {
 }
 
 CIOStorage& CIOStorage::StoreASCII(const char* text) {
-  if (bitState != 0) EndBits();
+  if (m_bitState != 0) EndBits();
   if (text == nullptr) return *this;
   for (;;) {
     const char* lineFeed = std::strchr(text, '\n');
@@ -80,7 +81,7 @@ CIOStorage& CIOStorage::StoreASCII(const char* text) {
 CIOStorage& CIOStorage::StoreASCII(const String& text) { return StoreASCII(text.Get()); }
 
 CIOStorage& CIOStorage::StoreNumberText(const char* text, int length) {
-  if (bitState != 0) EndBits();
+  if (m_bitState != 0) EndBits();
   if (length > 0) AppendBytes(text, static_cast<std::size_t>(length));
   return *this;
 }
@@ -146,10 +147,10 @@ CIOStorage& CIOStorage::StoreFormatted(const char* format, ...) {
 }
 
 CIOStorage& CIOStorage::StoreBit(bool bit) {
-  bitByte = static_cast<uint8_t>((bitByte << 1) | (bit ? 1 : 0));
-  if (++bitState == 8) {
-    bitState = 0;
-    *PrepareAccess(1) = bitByte;
+  m_bitByte = static_cast<uint8_t>((m_bitByte << 1) | (bit ? 1 : 0));
+  if (++m_bitState == 8) {
+    m_bitState = 0;
+    *PrepareAccess(1) = m_bitByte;
   }
   return *this;
 }
@@ -162,27 +163,25 @@ CIOStorage& CIOStorage::StoreBits(unsigned int value, unsigned int count) {
 CIOStorage& CIOStorage::EndBits() {
   // Only bits written are pending here: a byte half read by GetBit has its own state, and
   // completing it would write over the bytes not yet read.
-  if (bitState != 0) {
-    const uint8_t byte = static_cast<uint8_t>(bitByte << (8 - bitState));
+  if (m_bitState != 0) {
+    const uint8_t byte = static_cast<uint8_t>(m_bitByte << (8 - m_bitState));
     *PrepareAccess(1) = byte;
-    bitState = 0;
+    m_bitState = 0;
   }
   return *this;
 }
 
 bool CIOStorage::PushAddress() {
-  if (addressCount == addressCapacity) {
-    if (addressCapacity >= kMaxAddresses) return false;
-    uint16_t capacity = static_cast<uint16_t>(addressCapacity == 0 ? 1 : addressCapacity * 2);
-    PushedAddress* grown = new (std::nothrow) PushedAddress[capacity];
-    if (grown == nullptr) return false;
-    if (addressCount != 0) std::memcpy(grown, addressStack, addressCount * sizeof(PushedAddress));
-    delete[] addressStack;
-    addressStack = grown;
-    addressCapacity = capacity;
+  if (m_addressCount == m_addressCapacity) {
+    // The count is 16 bits wide: the stack stops at the last doubling it can hold.
+    int32_t capacity = m_addressCapacity;
+    if (capacity >= kMaxAddresses ||
+        !detail::TryGrowRawBlock(m_addressStack, capacity, m_addressCount))
+      return false;
+    m_addressCapacity = static_cast<uint16_t>(capacity);
   }
   // position always lies in the current cell, whose end bounds every patch at this address.
-  addressStack[addressCount++] = {position, currentCell->buffer + currentCell->maxSize};
+  m_addressStack[m_addressCount++] = {m_position, m_currentCell->buffer + m_currentCell->maxSize};
   return true;
 }
 

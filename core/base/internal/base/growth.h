@@ -28,21 +28,31 @@ constexpr bool CapacityReaching(int32_t current, int32_t n, int32_t& reached) no
   return true;
 }
 
-// One growth step of a raw block of trivially copyable elements from new[]: the first size live
-// elements are copied as bytes into the new block and the old block is released. False leaves
-// everything unchanged; heap exhaustion raises std::bad_alloc, also with nothing changed.
-template <typename E> bool GrowRawBlock(E*& entries, int32_t& capacity, int32_t size) {
+// One growth step of a raw block of trivially copyable elements, whose new block allocate makes
+// (null for a refusal): the first size live elements are copied as bytes into it and the old block
+// is released with delete[]. False leaves everything unchanged.
+template <typename E, typename Allocate>
+bool GrowRawBlockWith(E*& entries, int32_t& capacity, int32_t size, Allocate allocate) {
   int32_t grown = 0;
   if (!NextCapacity(capacity, grown)) return false;
-  // The count is named first: GCC 12 warns of a sign change inside new E[...] for a one-byte E
-  // when the cast stands in the brackets.
-  const std::size_t count = static_cast<std::size_t>(grown);
-  E* block = new E[count];
+  E* block = allocate(static_cast<std::size_t>(grown));
+  if (block == nullptr) return false;
   if (size > 0) std::memcpy(block, entries, static_cast<std::size_t>(size) * sizeof(E));
   delete[] entries;
   entries = block;
   capacity = grown;
   return true;
+}
+
+// A growth step from new[]: heap exhaustion raises std::bad_alloc, with nothing changed.
+template <typename E> bool GrowRawBlock(E*& entries, int32_t& capacity, int32_t size) {
+  return GrowRawBlockWith(entries, capacity, size, [](std::size_t count) { return new E[count]; });
+}
+
+// A growth step that reports a refused block as false instead of throwing.
+template <typename E> bool TryGrowRawBlock(E*& entries, int32_t& capacity, int32_t size) noexcept {
+  return GrowRawBlockWith(entries, capacity, size,
+                          [](std::size_t count) { return new (std::nothrow) E[count]; });
 }
 
 // Grows by whole steps until the block holds n elements. False (nothing lost, the steps already

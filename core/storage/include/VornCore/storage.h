@@ -224,10 +224,12 @@ public:
   // Moves the cursor of the current cell to offset, if offset is below the cell's maximum size.
   CIOStorage& Reset(unsigned int offset);
 
-  void* GetAddress() const { return currentCell->buffer + currentCell->usedSize; }
-  unsigned int GetCellUsedSize() const { return currentCell->usedSize; }
-  unsigned int GetCellMaxSize() const { return currentCell->maxSize; }
-  unsigned int GetCellRemainingSize() const { return currentCell->maxSize - currentCell->usedSize; }
+  void* GetAddress() const { return m_currentCell->buffer + m_currentCell->usedSize; }
+  unsigned int GetCellUsedSize() const { return m_currentCell->usedSize; }
+  unsigned int GetCellMaxSize() const { return m_currentCell->maxSize; }
+  unsigned int GetCellRemainingSize() const {
+    return m_currentCell->maxSize - m_currentCell->usedSize;
+  }
 
   // Binary writers.
   CIOStorage& Store(bool value) { return StoreUnsigned(static_cast<uint8_t>(value ? 1 : 0)); }
@@ -363,7 +365,7 @@ private:
   };
   struct IdentityCopies;
 
-  void Init(unsigned int size, const void* data, FILE* stream, unsigned int usedSize);
+  void Init(unsigned int size, const void* data, unsigned int usedSize);
   void Empty();
   bool NewBlock(CustomCell* previous, unsigned int size);
   void CopyFrom(CIOStorage& source);
@@ -372,7 +374,7 @@ private:
   // Chains a new cell if n more bytes do not fit in the current one; false when the cells cannot
   // grow by a cell that holds them.
   bool CheckArray(unsigned int n) {
-    return n <= currentCell->maxSize - currentCell->usedSize || Grow(n);
+    return n <= m_currentCell->maxSize - m_currentCell->usedSize || Grow(n);
   }
   bool Grow(unsigned int n);
   // Where a refused typed value (at most 24 bytes) is written. It lies outside the storage: a
@@ -383,10 +385,10 @@ private:
   // value the cells can no longer take is written to a scratch place and so not stored.
   unsigned char* PrepareAccess(unsigned int n) {
     if (!CheckArray(n)) return Discarded();
-    CustomCell* cell = currentCell;
+    CustomCell* cell = m_currentCell;
     unsigned char* p = cell->buffer + cell->usedSize;
     cell->usedSize += n;
-    position = p;
+    m_position = p;
     return p;
   }
   // Appends n bytes (or n zero bytes with null data), running on into new cells as needed.
@@ -396,18 +398,18 @@ private:
   CIOStorage& StoreNumberText(const char* text, int length);
 
   template <class U> CIOStorage& StoreUnsigned(U value) {
-    if (bitState != 0) EndBits();
+    if (m_bitState != 0) EndBits();
     detail::PutLittle(PrepareAccess(sizeof(U)), value);
     return *this;
   }
   template <class T> CIOStorage& StoreFloats(const T& value) {
-    if (bitState != 0) EndBits();
+    if (m_bitState != 0) EndBits();
     detail::PutFloats(PrepareAccess(sizeof(T)), value);
     return *this;
   }
   template <class U> CIOStorage& Patch(U value) {
-    if (addressCount != 0) {
-      const PushedAddress& entry = addressStack[--addressCount];
+    if (m_addressCount != 0) {
+      const PushedAddress& entry = m_addressStack[--m_addressCount];
       if (static_cast<std::size_t>(entry.cellEnd - entry.address) >= sizeof(U))
         detail::PutLittle(entry.address, value);
     }
@@ -421,10 +423,10 @@ private:
     // drops bits still pending from StoreBit. Cleared only when set: a byte store may alias any
     // field, which would make the compiler reload the cursor on every read; and tested together,
     // which keeps the read to one branch.
-    if ((bitState | readMask) != 0) bitState = readMask = 0;
-    CustomCell* cell = currentCell;
+    if ((m_bitState | m_readMask) != 0) m_bitState = m_readMask = 0;
+    CustomCell* cell = m_currentCell;
     p = cell->buffer + cell->usedSize;
-    position = p;
+    m_position = p;
     if (n > cell->maxSize - cell->usedSize) {
       cell->usedSize = cell->maxSize;
       return false;
@@ -445,7 +447,7 @@ private:
   template <class T> const T& ReadFloats() {
     unsigned char* p;
     if (!ReadAccess(sizeof(T), p)) {
-      T& zero = zeros.Of(static_cast<T*>(nullptr));
+      T& zero = m_zeros.Of(static_cast<T*>(nullptr));
       zero = T();
       return zero;
     }
@@ -459,7 +461,7 @@ private:
   // either, and the last one ends at most 3 bytes past the cell's size. It comes from malloc,
   // which the compiler knows leaves the storage's fields alone.
   void* SideSlot(const unsigned char* p) {
-    CustomCell* cell = currentCell;
+    CustomCell* cell = m_currentCell;
     if (cell->sideCopy == nullptr) {
       cell->sideCopy = static_cast<unsigned char*>(std::malloc(std::size_t{cell->maxSize} + 4));
       if (cell->sideCopy == nullptr) throw std::bad_alloc();
@@ -482,21 +484,21 @@ private:
     CQuat& Of(CQuat*) { return quat; }
   };
 
-  CustomCell* currentCell;
-  CustomCell* firstCell;
-  unsigned char* collapseBlock;
-  PushedAddress* addressStack;
-  unsigned char* position;
-  uint16_t addressCount;
-  uint16_t addressCapacity;
+  CustomCell* m_currentCell;
+  CustomCell* m_firstCell;
+  unsigned char* m_collapseBlock;
+  PushedAddress* m_addressStack;
+  unsigned char* m_position;
+  uint16_t m_addressCount;
+  uint16_t m_addressCapacity;
   // Writing and reading bits keep states of their own, so that completing pending bits never
   // touches a byte that GetBit has half read.
-  uint8_t bitState; // bits written and still pending (0-7)
-  uint8_t bitByte;  // the pending bits, gathered from the least significant end
-  uint8_t readMask; // mask of the next bit of readByte to read (128 ... 1); 0: fetch a new byte
-  uint8_t readByte; // the byte being read bit by bit
-  IdentityCopies* identities; // the UniqueIDs GetUniqueID returned; made on need
-  ZeroValues zeros;
+  uint8_t m_bitState; // bits written and still pending (0-7)
+  uint8_t m_bitByte;  // the pending bits, gathered from the least significant end
+  uint8_t m_readMask; // mask of the next bit of m_readByte to read (128 ... 1); 0: fetch a new byte
+  uint8_t m_readByte; // the byte being read bit by bit
+  IdentityCopies* m_identities; // the UniqueIDs GetUniqueID returned; made on need
+  ZeroValues m_zeros;
 };
 
 } // namespace VornCore

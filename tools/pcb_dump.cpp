@@ -35,11 +35,11 @@ void PrintPayload(const std::vector<uint8_t>& payload) {
 // Prints each record as its hook receives it.
 class DumpReader : public VornImport::PCBReader {
 public:
-  explicit DumpReader(const char* fileName) : fileName_(fileName) {}
+  explicit DumpReader(const char* fileName) : m_fileName(fileName) {}
 
 protected:
   bool NewHeader(PCBHeader* record) override {
-    std::printf("model file %s, format version %u\n", fileName_,
+    std::printf("model file %s, format version %u\n", m_fileName,
                 static_cast<unsigned>(VornPCB::kPCBVersion));
     std::printf("header \"%s\" ", Text(record->name));
     PrintPayload(record->payload);
@@ -55,20 +55,20 @@ protected:
     return true;
   }
 
-  bool NewItemA(PCBItem* item) override { return Item('A', indexA_++, item); }
-  bool NewItemB(PCBItem* item) override { return Item('B', indexB_++, item); }
-  bool NewItemC(PCBItem* item) override { return Item('C', indexC_++, item); }
-  bool NewItemD(PCBItem* item) override { return Item('D', indexD_++, item); }
-  bool NewItemE(PCBItem* item) override { return Item('E', indexE_++, item); }
-  bool NewItemF(PCBItem* item) override { return Item('F', indexF_++, item); }
-  bool NewItemG(PCBItem* item) override { return Item('G', indexG_++, item); }
-  bool NewItemH(PCBItem* item) override { return Item('H', indexH_++, item); }
-  bool NewItemI(PCBItem* item) override { return Item('I', indexI_++, item); }
-  bool NewItemJ(PCBItem* item) override { return Item('J', indexJ_++, item); }
-  bool NewItemK(PCBItem* item) override { return Item('K', indexK_++, item); }
+  bool NewItemA(PCBItem* item) override { return Item('A', m_indexA++, item); }
+  bool NewItemB(PCBItem* item) override { return Item('B', m_indexB++, item); }
+  bool NewItemC(PCBItem* item) override { return Item('C', m_indexC++, item); }
+  bool NewItemD(PCBItem* item) override { return Item('D', m_indexD++, item); }
+  bool NewItemE(PCBItem* item) override { return Item('E', m_indexE++, item); }
+  bool NewItemF(PCBItem* item) override { return Item('F', m_indexF++, item); }
+  bool NewItemG(PCBItem* item) override { return Item('G', m_indexG++, item); }
+  bool NewItemH(PCBItem* item) override { return Item('H', m_indexH++, item); }
+  bool NewItemI(PCBItem* item) override { return Item('I', m_indexI++, item); }
+  bool NewItemJ(PCBItem* item) override { return Item('J', m_indexJ++, item); }
+  bool NewItemK(PCBItem* item) override { return Item('K', m_indexK++, item); }
 
   bool NewAnimMAT(PCBAnimMAT* anim) override {
-    std::printf("L[%d] material \"%s\", %zu keys\n", indexL_++, Text(anim->name),
+    std::printf("L[%d] material \"%s\", %zu keys\n", m_indexL++, Text(anim->name),
                 anim->keys.size());
     for (size_t k = 0; k < anim->keys.size(); ++k) {
       const VornCore::KeyFloat& key = anim->keys[k];
@@ -87,9 +87,9 @@ private:
     return true;
   }
 
-  const char* fileName_;
-  int indexA_ = 0, indexB_ = 0, indexC_ = 0, indexD_ = 0, indexE_ = 0, indexF_ = 0;
-  int indexG_ = 0, indexH_ = 0, indexI_ = 0, indexJ_ = 0, indexK_ = 0, indexL_ = 0;
+  const char* m_fileName;
+  int m_indexA = 0, m_indexB = 0, m_indexC = 0, m_indexD = 0, m_indexE = 0, m_indexF = 0;
+  int m_indexG = 0, m_indexH = 0, m_indexI = 0, m_indexJ = 0, m_indexK = 0, m_indexL = 0;
 };
 
 // Why a file the loader refused cannot be loaded, from its first bytes.

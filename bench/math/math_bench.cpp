@@ -265,15 +265,15 @@ public:
       if (run.error_occurred) continue;
       const std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians_[name] = run.GetAdjustedCPUTime();
+        m_medians[name] = run.GetAdjustedCPUTime();
       else if (run.run_type == Run::RT_Iteration)
-        singles_[name] = run.GetAdjustedCPUTime();
+        m_singles[name] = run.GetAdjustedCPUTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::map<std::string, double>& times = medians_.empty() ? singles_ : medians_;
-    std::printf("\nVorn / GLM CPU time (%s)\n", medians_.empty() ? "single runs" : "medians");
+    const std::map<std::string, double>& times = m_medians.empty() ? m_singles : m_medians;
+    std::printf("\nVorn / GLM CPU time (%s)\n", m_medians.empty() ? "single runs" : "medians");
     for (const auto& [name, time] : times) {
       const std::string suffix = "_Vorn";
       if (name.size() <= suffix.size() + 3 ||
@@ -287,7 +287,7 @@ public:
   }
 
 private:
-  std::map<std::string, double> medians_, singles_;
+  std::map<std::string, double> m_medians, m_singles;
 };
 
 } // namespace

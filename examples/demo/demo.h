@@ -13,12 +13,12 @@ public:
   // Prints the check and returns passed, so that a caller can stop at a failure it cannot pass.
   bool Check(bool passed, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-  int Checks() const { return checks_; }
-  int Failures() const { return failures_; }
+  int Checks() const { return m_checks; }
+  int Failures() const { return m_failures; }
 
 private:
-  int checks_ = 0;
-  int failures_ = 0;
+  int m_checks = 0;
+  int m_failures = 0;
 };
 
 // The host's typical save and load: values into a storage, a back-patched size, collapse,

@@ -17,8 +17,8 @@ void Report::Line(const char* format, ...) {
 }
 
 bool Report::Check(bool passed, const char* format, ...) {
-  ++checks_;
-  if (!passed) ++failures_;
+  ++m_checks;
+  if (!passed) ++m_failures;
   std::printf("  %-6s ", passed ? "ok" : "FAILED");
   va_list args;
   va_start(args, format);

@@ -28,25 +28,25 @@ class CProfilerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(ProfilerManager, nullptr) << "the library creates the manager when it is loaded";
-    clock_.milliseconds = 1000;
-    SetClockForTesting(&clock_);
+    m_clock.milliseconds = 1000;
+    SetClockForTesting(&m_clock);
   }
   void TearDown() override { SetClockForTesting(nullptr); }
 
   // One time sample of exactly milliseconds, measured from a Begin.
   void RecordTime(CProfiler& profiler, uint32_t milliseconds) {
     profiler.BeginProfileTIME();
-    clock_.milliseconds += milliseconds;
+    m_clock.milliseconds += milliseconds;
     profiler.EndProfileTIME();
   }
   void RecordCycles(CProfiler& profiler, uint32_t start, uint32_t end) {
-    clock_.cycles = start;
+    m_clock.cycles = start;
     profiler.BeginProfileCYCLE();
-    clock_.cycles = end;
+    m_clock.cycles = end;
     profiler.EndProfileCYCLE();
   }
 
-  TestClock clock_;
+  TestClock m_clock;
 };
 
 } // namespace
@@ -94,22 +94,22 @@ TEST_F(CProfilerTest, SamplesHaveMillisecondResolution) {
 
 TEST_F(CProfilerTest, EndWithoutBeginMeasuresTheTimeBetweenCalls) {
   CProfiler profiler(1);
-  clock_.milliseconds = 5000;
+  m_clock.milliseconds = 5000;
   profiler.EndProfileTIME();
   EXPECT_EQ(profiler.GetAverageTIME(), 0.0f) << "the first End has nothing to measure from";
-  clock_.milliseconds = 7500;
+  m_clock.milliseconds = 7500;
   profiler.EndProfileTIME();
   EXPECT_EQ(profiler.GetAverageTIME(), 2.5f);
-  clock_.milliseconds = 7750;
+  m_clock.milliseconds = 7750;
   profiler.EndProfileTIME();
   EXPECT_EQ(profiler.GetAverageTIME(), 0.25f) << "each End starts the next measurement";
 }
 
 TEST_F(CProfilerTest, TimerWrapStillGivesTheSmallDifference) {
   CProfiler profiler(1);
-  clock_.milliseconds = 4294967290u;
+  m_clock.milliseconds = 4294967290u;
   profiler.BeginProfileTIME();
-  clock_.milliseconds = 4; // 4294967295 passed
+  m_clock.milliseconds = 4; // 4294967295 passed
   profiler.EndProfileTIME();
   EXPECT_EQ(profiler.GetAverageTIME(), 0.01f);
 }
@@ -282,11 +282,11 @@ TEST_F(CProfilerTest, RestoredSnapshotOfTheGlobalManagerKeepsItsProfilers) {
   // Notes its own destruction, to show which profiler the restore deletes.
   class NoticedProfiler : public CProfiler {
   public:
-    explicit NoticedProfiler(bool& deleted) : deleted_(deleted) {}
-    ~NoticedProfiler() override { deleted_ = true; }
+    explicit NoticedProfiler(bool& deleted) : m_deleted(deleted) {}
+    ~NoticedProfiler() override { m_deleted = true; }
 
   private:
-    bool& deleted_;
+    bool& m_deleted;
   };
 
   CProfiler* a = new CProfiler(2);
@@ -345,14 +345,14 @@ TEST(CProfilerManager, CopiesWriteNoLineAndDeleteNothing) {
 
 TEST_F(CProfilerTest, TimePassedSinceTheStoredStamp) {
   unsigned long stamp = 0;
-  clock_.milliseconds = 20000;
+  m_clock.milliseconds = 20000;
   EXPECT_EQ(GetTimePassed(&stamp), 0.0f);
   EXPECT_EQ(stamp, 20000ul);
-  clock_.milliseconds = 21500;
+  m_clock.milliseconds = 21500;
   EXPECT_EQ(GetTimePassed(&stamp), 1.5f);
   EXPECT_EQ(stamp, 21500ul);
   stamp = 4294967000ul;
-  clock_.milliseconds = 704;
+  m_clock.milliseconds = 704;
   EXPECT_EQ(GetTimePassed(&stamp), 1.0f) << "across the wrap of the timer";
   EXPECT_EQ(stamp, 704ul);
 }
@@ -370,7 +370,7 @@ TEST_F(CProfilerTest, TimePassedReadsOnlyTheLow32BitsOfTheStamp) {
   };
   for (const auto& c : cases) {
     unsigned long stamp = c.stamp;
-    clock_.milliseconds = 20000;
+    m_clock.milliseconds = 20000;
     EXPECT_EQ(GetTimePassed(&stamp), c.seconds) << std::hex << c.stamp;
     EXPECT_EQ(stamp, 20000ul) << std::hex << c.stamp;
   }

@@ -17,8 +17,8 @@ struct CapturedBox {
 
 class BoxCapture {
 public:
-  BoxCapture() : previous_(VornCore::SetMessageBoxHandler(&Record)) { Boxes().clear(); }
-  ~BoxCapture() { VornCore::SetMessageBoxHandler(previous_); }
+  BoxCapture() : m_previous(VornCore::SetMessageBoxHandler(&Record)) { Boxes().clear(); }
+  ~BoxCapture() { VornCore::SetMessageBoxHandler(m_previous); }
   BoxCapture(const BoxCapture&) = delete;
   BoxCapture& operator=(const BoxCapture&) = delete;
 
@@ -33,7 +33,7 @@ private:
     Boxes().push_back({text, caption, style});
   }
 
-  VornCore::MessageBoxHandler previous_;
+  VornCore::MessageBoxHandler m_previous;
 };
 
 } // namespace VornTest

@@ -52,7 +52,7 @@ public:
   }
   void* Reallocate(void* block, uint32_t size) override { return std::realloc(block, size); }
   void Free(void* block) override {
-    for (void*& watched : blocks_) {
+    for (void*& watched : m_blocks) {
       if (watched != nullptr && watched == block) {
         char line[64];
         int n = std::snprintf(line, sizeof line, "freed after %d log lines\n", LogLinesNow());
@@ -68,7 +68,7 @@ public:
 private:
   void* Note(void* block) {
     if (watching) {
-      for (void*& slot : blocks_) {
+      for (void*& slot : m_blocks) {
         if (slot == nullptr) {
           slot = block;
           break;
@@ -78,7 +78,7 @@ private:
     return block;
   }
 
-  void* blocks_[4] = {};
+  void* m_blocks[4] = {};
 };
 
 WatchingAllocator g_allocator;

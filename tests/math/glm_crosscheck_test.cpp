@@ -43,9 +43,9 @@ float GlmAt(const glm::mat4& g, int r, int c) { return g[c][r]; }
 // library draws the same inputs.
 class Random {
 public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
+  explicit Random(uint32_t seed) : m_engine(seed) {}
   float Uniform(float lo, float hi) {
-    return static_cast<float>(lo + (hi - lo) * (engine_() / 4294967296.0));
+    return static_cast<float>(lo + (hi - lo) * (m_engine() / 4294967296.0));
   }
   CMatrix4 Matrix(float range) {
     CMatrix4 m;
@@ -68,7 +68,7 @@ public:
   }
 
 private:
-  std::mt19937 engine_;
+  std::mt19937 m_engine;
 };
 
 glm::quat ToGlm(const CQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }

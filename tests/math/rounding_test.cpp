@@ -24,11 +24,11 @@ float DCos(float v) { return F(std::cos(double(v))); }
 
 class Random {
 public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  float Uniform(float lo, float hi) { return F(lo + (hi - lo) * (engine_() / 4294967296.0)); }
+  explicit Random(uint32_t seed) : m_engine(seed) {}
+  float Uniform(float lo, float hi) { return F(lo + (hi - lo) * (m_engine() / 4294967296.0)); }
 
 private:
-  std::mt19937 engine_;
+  std::mt19937 m_engine;
 };
 
 ::testing::AssertionResult SameMatrix(const CMatrix4& a, const CMatrix4& b) {

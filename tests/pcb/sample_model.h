@@ -92,7 +92,7 @@ public:
 class Bytes {
 public:
   Bytes& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) data_.push_back(static_cast<char>(v >> (8 * i) & 0xff));
+    for (int i = 0; i < 4; ++i) m_data.push_back(static_cast<char>(v >> (8 * i) & 0xff));
     return *this;
   }
   Bytes& F32(float f) {
@@ -101,7 +101,7 @@ public:
     return U32(bits);
   }
   Bytes& Raw(const std::string& bytes) {
-    data_ += bytes;
+    m_data += bytes;
     return *this;
   }
   Bytes& Name(const std::string& name) { return U32(static_cast<uint32_t>(name.size())).Raw(name); }
@@ -112,11 +112,11 @@ public:
   }
   Bytes& Preamble() { return Raw("VPCB").U32(1); }
 
-  size_t Size() const { return data_.size(); }
-  const std::string& Data() const { return data_; }
+  size_t Size() const { return m_data.size(); }
+  const std::string& Data() const { return m_data; }
 
 private:
-  std::string data_;
+  std::string m_data;
 };
 
 } // namespace VornTest

@@ -27,16 +27,16 @@ int Tracked::destroyed = 0;
 class AllocatorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    previous_ = VornCore::GetAllocator();
-    EXPECT_TRUE(VornCore::SetAllocator(counting_));
+    m_previous = VornCore::GetAllocator();
+    EXPECT_TRUE(VornCore::SetAllocator(m_counting));
     Tracked::constructed = Tracked::destroyed = 0;
   }
-  void TearDown() override { VornCore::SetAllocator(*previous_); }
+  void TearDown() override { VornCore::SetAllocator(*m_previous); }
 
-  CountingAllocator counting_;
+  CountingAllocator m_counting;
 
 private:
-  CAllocator* previous_ = nullptr;
+  CAllocator* m_previous = nullptr;
 };
 
 } // namespace
@@ -80,42 +80,42 @@ TEST(CAllocator, DefaultReallocateKeepsTheContents) {
 }
 
 TEST_F(AllocatorTest, SetAllocatorMakesItCurrent) {
-  EXPECT_EQ(VornCore::GetAllocator(), &counting_);
+  EXPECT_EQ(VornCore::GetAllocator(), &m_counting);
 }
 
 TEST_F(AllocatorTest, NewAndDeleteOfAnObjectGoThroughTheCurrentAllocator) {
   Tracked* object = new Tracked;
-  EXPECT_EQ(counting_.allocations, 1);
-  EXPECT_EQ(counting_.lastSize, sizeof(Tracked));
+  EXPECT_EQ(m_counting.allocations, 1);
+  EXPECT_EQ(m_counting.lastSize, sizeof(Tracked));
   delete object;
-  EXPECT_EQ(counting_.frees, 1);
-  EXPECT_EQ(counting_.lastFreed, static_cast<void*>(object));
+  EXPECT_EQ(m_counting.frees, 1);
+  EXPECT_EQ(m_counting.lastFreed, static_cast<void*>(object));
   EXPECT_EQ(Tracked::destroyed, 1);
 }
 
 TEST_F(AllocatorTest, ArrayNewCallsAllocateOnceAndArrayDeleteFreeOnce) {
   Tracked* objects = new Tracked[3];
-  EXPECT_EQ(counting_.allocations, 1);
-  EXPECT_GE(counting_.lastSize, 3 * sizeof(Tracked)) << "the size includes any array cookie";
+  EXPECT_EQ(m_counting.allocations, 1);
+  EXPECT_GE(m_counting.lastSize, 3 * sizeof(Tracked)) << "the size includes any array cookie";
   EXPECT_EQ(Tracked::constructed, 3);
   delete[] objects;
-  EXPECT_EQ(counting_.frees, 1);
+  EXPECT_EQ(m_counting.frees, 1);
   EXPECT_EQ(Tracked::destroyed, 3);
 }
 
 TEST_F(AllocatorTest, TaggedNewPassesTheTagThrough) {
   Tracked* object = new (__FILE__, 42, "tracked") Tracked;
-  EXPECT_EQ(counting_.taggedAllocations, 1);
-  EXPECT_EQ(counting_.allocations, 0);
-  EXPECT_EQ(counting_.lastFile, __FILE__);
-  EXPECT_EQ(counting_.lastLine, 42);
-  EXPECT_EQ(counting_.lastName, "tracked");
+  EXPECT_EQ(m_counting.taggedAllocations, 1);
+  EXPECT_EQ(m_counting.allocations, 0);
+  EXPECT_EQ(m_counting.lastFile, __FILE__);
+  EXPECT_EQ(m_counting.lastLine, 42);
+  EXPECT_EQ(m_counting.lastName, "tracked");
   delete object;
-  EXPECT_EQ(counting_.frees, 1);
+  EXPECT_EQ(m_counting.frees, 1);
 }
 
 TEST_F(AllocatorTest, RefusedRequestYieldsNullAndConstructsNothing) {
-  counting_.refuse = true;
+  m_counting.refuse = true;
   Tracked* object = new Tracked;
   Tracked* objects = new Tracked[4];
   Tracked* tagged = new (__FILE__, __LINE__, "tagged") Tracked;

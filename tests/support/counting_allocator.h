@@ -69,13 +69,13 @@ private:
 class CurrentCountingAllocator : public CountingAllocator {
 public:
   explicit CurrentCountingAllocator(bool refuseAll = false)
-      : CountingAllocator(refuseAll), previous_(VornCore::GetAllocator()) {
+      : CountingAllocator(refuseAll), m_previous(VornCore::GetAllocator()) {
     VornCore::SetAllocator(*this);
   }
-  ~CurrentCountingAllocator() { VornCore::SetAllocator(*previous_); }
+  ~CurrentCountingAllocator() { VornCore::SetAllocator(*m_previous); }
 
 private:
-  VornCore::CAllocator* previous_;
+  VornCore::CAllocator* m_previous;
 };
 
 } // namespace VornTest

@@ -21,12 +21,12 @@ TempDir::TempDir() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
+  m_path = buffer.data();
 }
 
 TempDir::~TempDir() {
   nftw(
-      path_.c_str(),
+      m_path.c_str(),
       [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p); }, 16,
       FTW_DEPTH | FTW_PHYS);
 }

@@ -3,7 +3,7 @@
 // fields against sscanf.
 #include "base/numbers.h"
 
-#include "support/process.h"
+#include "support/built_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace VornCore::detail;
@@ -237,44 +236,10 @@ TEST(ScanFloatField, ReadsWhatSscanfReads) {
 
 namespace {
 
-// A German locale, whose decimal point is ',', compiled into a temporary directory and made
-// current for the numbers while the object lives. Ready() is false when the system cannot build
-// or load it.
-class CommaLocale {
+// A German locale, whose decimal point is ',', made current for the numbers.
+class CommaLocale : public VornTest::BuiltLocale {
 public:
-  CommaLocale() {
-    const char* const localedef = "/usr/bin/localedef";
-    if (access(localedef, X_OK) != 0) return;
-    const std::string name = "de_DE.ISO-8859-1";
-    const VornTest::ChildResult built =
-        VornTest::RunChild(localedef, {"-i", "de_DE", "-f", "ISO-8859-1", dir.File(name)}, "");
-    if (built.exitCode != 0 && built.exitCode != 1) return; // 1: built with warnings
-    const char* path = std::getenv("LOCPATH");
-    hadPath = path != nullptr;
-    if (hadPath) savedPath = path;
-    savedLocale = std::setlocale(LC_NUMERIC, nullptr);
-    setenv("LOCPATH", dir.Path().c_str(), 1);
-    ready = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
-  }
-  ~CommaLocale() {
-    if (savedLocale.empty()) return;
-    std::setlocale(LC_NUMERIC, savedLocale.c_str());
-    if (hadPath) {
-      setenv("LOCPATH", savedPath.c_str(), 1);
-    } else {
-      unsetenv("LOCPATH");
-    }
-  }
-  CommaLocale(const CommaLocale&) = delete;
-  CommaLocale& operator=(const CommaLocale&) = delete;
-  bool Ready() const { return ready; }
-
-private:
-  VornTest::TempDir dir;
-  bool ready = false;
-  bool hadPath = false;
-  std::string savedPath;
-  std::string savedLocale;
+  CommaLocale() : BuiltLocale(LC_NUMERIC, "de_DE", "ISO-8859-1") {}
 };
 
 } // namespace

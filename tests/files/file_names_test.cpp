@@ -1,4 +1,5 @@
 #include "files/sandbox.h"
+#include "support/built_locale.h"
 
 #include <VornCore/file_names.h>
 
@@ -15,43 +16,11 @@ using namespace VornCore;
 
 namespace {
 
-// A Turkish single-byte character locale, compiled into a sandbox and made current for the
-// character classes while the object lives. There the C library lowers 'I' to the dotless i
-// (0xFD) and 0xC7 to 0xE7. Ready() is false when the system cannot build or load it.
-class TurkishCharacters {
+// A Turkish single-byte character locale, made current for the character classes: there the C
+// library lowers 'I' to the dotless i (0xFD) and 0xC7 to 0xE7.
+class TurkishCharacters : public VornTest::BuiltLocale {
 public:
-  TurkishCharacters() {
-    const char* const localedef = "/usr/bin/localedef";
-    if (access(localedef, X_OK) != 0) return;
-    const VornTest::ChildResult built = VornTest::RunChild(
-        localedef, {"-i", "tr_TR", "-f", "ISO-8859-9", box / "tr_TR.ISO-8859-9"}, "");
-    if (built.exitCode != 0 && built.exitCode != 1) return; // 1: built with warnings
-    const char* path = std::getenv("LOCPATH");
-    m_hadPath = path != nullptr;
-    if (m_hadPath) m_savedPath = path;
-    m_savedLocale = std::setlocale(LC_CTYPE, nullptr);
-    setenv("LOCPATH", box.Path().c_str(), 1);
-    m_ready = std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9") != nullptr;
-  }
-  ~TurkishCharacters() {
-    if (m_savedLocale.empty()) return;
-    std::setlocale(LC_CTYPE, m_savedLocale.c_str());
-    if (m_hadPath) {
-      setenv("LOCPATH", m_savedPath.c_str(), 1);
-    } else {
-      unsetenv("LOCPATH");
-    }
-  }
-  TurkishCharacters(const TurkishCharacters&) = delete;
-  TurkishCharacters& operator=(const TurkishCharacters&) = delete;
-  bool Ready() const { return m_ready; }
-
-private:
-  VornTest::Sandbox box;
-  bool m_ready = false;
-  bool m_hadPath = false;
-  std::string m_savedPath;
-  std::string m_savedLocale;
+  TurkishCharacters() : BuiltLocale(LC_CTYPE, "tr_TR", "ISO-8859-9") {}
 };
 
 } // namespace

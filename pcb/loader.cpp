@@ -17,31 +17,34 @@ namespace {
 // are left before anything is read or allocated for it.
 class BoundedReader {
 public:
-  explicit BoundedReader(VornCore::CIOStorage& storage) : storage_(storage) {}
+  explicit BoundedReader(VornCore::CIOStorage& storage) : m_storage(storage) {}
 
-  uint32_t Remaining() const { return storage_.GetCellMaxSize() - storage_.GetCellUsedSize(); }
+  uint32_t Remaining() const { return m_storage.GetCellMaxSize() - m_storage.GetCellUsedSize(); }
 
   bool ReadU32(uint32_t& out) {
     if (Remaining() < 4) return false;
-    out = storage_.GetDword();
+    out = m_storage.GetDword();
     return true;
   }
 
   bool ReadI32(int32_t& out) {
     if (Remaining() < 4) return false;
-    out = storage_.GetInt();
+    out = m_storage.GetInt();
     return true;
   }
 
   bool ReadFloat(float& out) {
     if (Remaining() < 4) return false;
-    out = storage_.GetFloat();
+    // The bits are copied, never passed as a float value: on 32-bit x86 a float returned by value
+    // travels through an x87 register, which quiets a signalling NaN.
+    const uint32_t bits = m_storage.GetDword();
+    std::memcpy(&out, &bits, sizeof out);
     return true;
   }
 
   bool ReadBytes(uint8_t* out, uint32_t n) {
     if (Remaining() < n) return false;
-    for (uint32_t i = 0; i < n; ++i) out[i] = storage_.GetByte();
+    for (uint32_t i = 0; i < n; ++i) out[i] = m_storage.GetByte();
     return true;
   }
 
@@ -77,7 +80,7 @@ public:
   }
 
 private:
-  VornCore::CIOStorage& storage_;
+  VornCore::CIOStorage& m_storage;
 };
 
 // Reads a whole model file into bytes, measured and read through one open file so that both

@@ -337,6 +337,8 @@ public:
   int GetInt() { return static_cast<int>(ReadUnsigned<uint32_t>()); }
   unsigned int GetDword() { return ReadUnsigned<uint32_t>(); }
   long GetLong() { return static_cast<int32_t>(ReadUnsigned<uint32_t>()); }
+  // On 32-bit x86 a float returned by value passes through an x87 register, which turns a
+  // signalling NaN into a quiet one; GetDword gives the stored bits unchanged on every host.
   float GetFloat() { return detail::BitsFloat(ReadUnsigned<uint32_t>()); }
   // The zero-terminated text in place; the cursor moves past its zero byte.
   unsigned char* GetString();

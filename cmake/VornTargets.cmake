@@ -14,6 +14,27 @@ target_compile_options(vorn_library_warnings INTERFACE
   -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor
   $<$<CXX_COMPILER_ID:Clang>:-Wcomma>)
 
+# The C library's interfaces with 64-bit file offsets (off_t) and calendar times (time_t) on every
+# host: 32-bit glibc hosts default to 32-bit ones, with which seeks past 2 GiB and times after
+# January 2038 fail (glibc before 2.34 ignores _TIME_BITS). No public header names either type,
+# so the libraries do not ask the same of their callers. The libraries' sources and the tests,
+# which call the C library's file and time functions themselves, are built with it.
+add_library(vorn_platform_types INTERFACE)
+target_compile_definitions(vorn_platform_types INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+
+# Float arithmetic as the libraries promise it: each operation rounded to its type (IEEE single
+# or double) and no contraction into fused multiply-adds. On 32-bit x86 the compiler computes
+# with the x87 unit by default, which keeps intermediate results in extended precision and so
+# rounds differently; there float arithmetic goes to the SSE2 unit (every such processor made
+# since 2003 has one). The libraries' sources and the tests that compute expected values the
+# same way are built with it.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#ifndef __i386__\n#error not 32-bit x86\n#endif\nint main() { return 0; }"
+  VORN_TARGET_X86_32)
+add_library(vorn_float_rounding INTERFACE)
+target_compile_options(vorn_float_rounding INTERFACE -ffp-contract=off
+  $<$<BOOL:${VORN_TARGET_X86_32}>:-msse2 -mfpmath=sse>)
+
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
 # and exact float rounding (no contraction into fused multiply-adds).
@@ -43,12 +64,12 @@ function(vorn_add_library name alias)
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_features(${name} PUBLIC cxx_std_17)
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
-  target_compile_options(${name} PRIVATE -ffp-contract=off)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unique global symbols pin a library in memory: dlclose must really unload it.
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
   endif()
-  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:vorn_warnings>)
+  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:vorn_warnings>
+    $<BUILD_INTERFACE:vorn_float_rounding> $<BUILD_INTERFACE:vorn_platform_types>)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
   # A linker version script keeps everything but the namespace's API out of the dynamic symbols.
   set(VORN_EXPORT_LIBRARY ${name})
@@ -74,13 +95,13 @@ function(vorn_add_layer name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_features(${name} PUBLIC cxx_std_17)
-  target_compile_options(${name} PRIVATE -ffp-contract=off)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
   endif()
   # The export macro of the library the objects end up in marks its API as exported.
   target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
-  target_link_libraries(${name} PUBLIC ${ARG_BELOW} PRIVATE vorn_warnings vorn_library_warnings)
+  target_link_libraries(${name} PUBLIC ${ARG_BELOW}
+    PRIVATE vorn_warnings vorn_library_warnings vorn_float_rounding vorn_platform_types)
   get_target_property(export_dir ${ARG_LIBRARY} VORN_EXPORT_DIR)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
   set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY})

@@ -12,6 +12,12 @@ packages=(
   valgrind                          # the memcheck stage
   zlib1g-dev                        # the one library dependency
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev  # tests, benchmarks and their peers
+  # The cross targets (presets linux-i686, linux-aarch64, linux-s390x). i686: GCC 12's 32-bit
+  # runtime and the i386 libraries (multiarch); not the unversioned g++-multilib, which removes
+  # the cross compilers. aarch64 and s390x: the cross compilers, qemu-user to run their programs;
+  # their zlib and GoogleTest are unpacked into a sysroot by scripts/make-sysroot.sh.
+  g++-12-multilib zlib1g-dev:i386 libgtest-dev:i386
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
   "$@")
 missing=()
 for p in "${packages[@]}"; do
@@ -23,5 +29,17 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (name:arch) need it known to dpkg before apt's lists are read.
+for p in "${missing[@]}"; do
+  case $p in
+  *:*)
+    arch=${p##*:}
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+      ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+    fi
+    ;;
+  esac
+done
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -43,6 +43,11 @@ detail::PlatformFile OpenForLoading(const char* fileName, unsigned int& size) {
 // allocation failure, as everywhere in the library; the buffer is held until the record exists,
 // so a failing record does not leak it.
 CustomCell* MakeCell(unsigned int size, bool fill) {
+  // Where size_t has 32 bits, a cell of 4294967295 bytes and its zero byte exceed the address
+  // space: the count of bytes would wrap to 0.
+  if (static_cast<std::size_t>(size) == std::numeric_limits<std::size_t>::max()) {
+    throw std::bad_alloc();
+  }
   std::size_t bytes = static_cast<std::size_t>(size) + 1;
   std::unique_ptr<unsigned char, FreeBlock> buffer(
       static_cast<unsigned char*>(fill ? std::calloc(bytes, 1) : std::malloc(bytes)));

@@ -236,20 +236,80 @@ protected:
 
   enum class Blocked { kYes, kFinished, kUnobservable };
 
-  // Waits until the thread of id task is blocked in the system call number call on file, or until
-  // finished is set. The wait is a bound against a hang, not a measurement.
+  // The system call that the thread of id task is in, as the system shows it: its number and
+  // first argument, or number -1 when the thread runs. False when this cannot be read.
+  static bool ShownCall(pid_t task, long& number, long long& first) {
+    std::ifstream in("/proc/self/task/" + std::to_string(task) + "/syscall");
+    if (!in) return false;
+    number = -1;
+    first = -1;
+    std::string argument;
+    if (in >> number >> argument) {
+      first = std::stoll(argument, nullptr, 16);
+    } else {
+      number = -1; // "running"
+    }
+    return true;
+  }
+
+  // The number under which the system shows a thread blocked in read(2), or write(2) when
+  // writing, on a pipe: natively the program's own SYS_read or SYS_write, but the host's number
+  // under an emulator that makes the calls on the host (qemu-user). Learned from a thread blocked
+  // on a pipe of its own; -1 when it cannot be seen.
+  static long ShownNumberOf(bool writing) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const PlatformFile ownReadEnd(ends[0]);
+    const PlatformFile ownWriteEnd(ends[1]);
+    char block[4096] = {};
+    if (writing) {
+      // A full pipe, in which a write of one byte more blocks.
+      fcntl(ends[1], F_SETFL, O_NONBLOCK);
+      while (write(ends[1], block, sizeof block) > 0) {
+      }
+      while (write(ends[1], block, 1) > 0) {
+      }
+      fcntl(ends[1], F_SETFL, 0);
+    }
+    const int file = writing ? ends[1] : ends[0];
+    std::atomic<pid_t> task{0};
+    std::thread blocked([&] {
+      task = static_cast<pid_t>(syscall(SYS_gettid));
+      char byte = 0;
+      EXPECT_EQ(writing ? write(file, &byte, 1) : read(file, &byte, 1), 1);
+    });
+    while (task.load() == 0) std::this_thread::yield();
+    long shown = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    long number = -1;
+    long long first = -1;
+    while (ShownCall(task, number, first)) {
+      if (number >= 0 && first == file) {
+        shown = number;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > giveUp) {
+        ADD_FAILURE() << "a thread never showed as blocked in " << (writing ? "write" : "read");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Room for the write, or a byte for the read, lets the thread finish.
+    EXPECT_GT(writing ? read(ends[0], block, sizeof block) : write(ends[1], block, 1), 0);
+    blocked.join();
+    return shown;
+  }
+
+  // Waits until the thread of id task is blocked in the system call shown as number call on
+  // file, or until finished is set. The wait is a bound against a hang, not a measurement.
   static Blocked WaitUntilBlocked(pid_t task, long call, NativeFile file,
                                   const std::atomic<bool>& finished) {
-    const std::string path = "/proc/self/task/" + std::to_string(task) + "/syscall";
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!finished.load()) {
-      std::ifstream in(path);
-      if (!in) return Blocked::kUnobservable;
       long number = -1;
-      std::string first;
-      if (in >> number >> first && number == call &&
-          std::stoll(first, nullptr, 16) == static_cast<long long>(file))
-        return Blocked::kYes;
+      long long first = -1;
+      if (!ShownCall(task, number, first)) return Blocked::kUnobservable;
+      if (number == call && first == static_cast<long long>(file)) return Blocked::kYes;
       if (std::chrono::steady_clock::now() > giveUp) {
         ADD_FAILURE() << "the thread never blocked in system call " << call;
         return Blocked::kFinished;
@@ -279,6 +339,7 @@ TEST_F(PlatformFileSignals, ReadFullGathersShortReadsAcrossInterruptions) {
   Bytes sent;
   for (std::size_t i = 0; i < kPiece * kPieces; ++i) sent.push_back(static_cast<uint8_t>(i * 37));
 
+  const long readCall = ShownNumberOf(false);
   std::atomic<pid_t> task{0};
   std::atomic<bool> finished{false};
   Bytes received(sent.size() + 1, 0); // one byte more: the read ends at the end of the file
@@ -293,14 +354,14 @@ TEST_F(PlatformFileSignals, ReadFullGathersShortReadsAcrossInterruptions) {
 
   Blocked state = Blocked::kYes;
   for (std::size_t piece = 0; piece < kPieces && state == Blocked::kYes; ++piece) {
-    state = WaitUntilBlocked(task, SYS_read, readEnd.Get(), finished);
+    state = WaitUntilBlocked(task, readCall, readEnd.Get(), finished);
     if (state != Blocked::kYes) break;
     Interrupt(reader); // nothing has come: the read fails with EINTR and must be made again
-    state = WaitUntilBlocked(task, SYS_read, readEnd.Get(), finished);
+    state = WaitUntilBlocked(task, readCall, readEnd.Get(), finished);
     std::size_t written = 0;
     EXPECT_TRUE(WriteAll(writeEnd.Get(), sent.data() + piece * kPiece, kPiece, written));
   }
-  if (state == Blocked::kYes) state = WaitUntilBlocked(task, SYS_read, readEnd.Get(), finished);
+  if (state == Blocked::kYes) state = WaitUntilBlocked(task, readCall, readEnd.Get(), finished);
   // The end of the file ends the read, also one that went wrong.
   EXPECT_TRUE(writeEnd.Close());
   reader.join();
@@ -320,6 +381,7 @@ TEST_F(PlatformFileSignals, WriteAllCompletesShortWritesAcrossInterruptions) {
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i * 131 + i / 4096);
 
   // The writer closes its end when it is done, so that the reads here see the end of the file.
+  const long writeCall = ShownNumberOf(true);
   PlatformFile out = std::move(writeEnd);
   const NativeFile outFile = out.Get();
   std::atomic<pid_t> task{0};
@@ -343,7 +405,7 @@ TEST_F(PlatformFileSignals, WriteAllCompletesShortWritesAcrossInterruptions) {
     // Interrupted twice while the pipe is full: once after the call has moved bytes (a short
     // write), and once as it starts again with no room (EINTR). Then room is made.
     for (int i = 0; i < 2 && state == Blocked::kYes; ++i) {
-      state = WaitUntilBlocked(task, SYS_write, outFile, finished);
+      state = WaitUntilBlocked(task, writeCall, outFile, finished);
       if (state == Blocked::kYes) {
         Interrupt(writer);
         ++interruptions;

@@ -358,18 +358,19 @@ TEST_F(CProfilerTest, TimePassedSinceTheStoredStamp) {
 }
 
 TEST_F(CProfilerTest, TimePassedReadsOnlyTheLow32BitsOfTheStamp) {
-  static_assert(sizeof(unsigned long) == 8, "the high half is tested on 64-bit hosts");
+  // Where unsigned long has 64 bits the high half must not count; where it has 32 the stamp is
+  // the low half alone, with the same results.
   const struct {
-    unsigned long stamp;
+    uint64_t stamp;
     float seconds; // clock at 20000 ms
   } cases[] = {
-      {0x100000000ul, 0.0f},          // low half 0: no stamp yet
-      {0xFFFFFFFF00000000ul, 0.0f},   // the same
-      {0x100000000ul + 19000, 1.0f},  // the high half does not count
-      {0x7FFFFFFF00004E1Ful, 0.001f}, // 19999 in the low half
+      {0x100000000ull, 0.0f},          // low half 0: no stamp yet
+      {0xFFFFFFFF00000000ull, 0.0f},   // the same
+      {0x100000000ull + 19000, 1.0f},  // the high half does not count
+      {0x7FFFFFFF00004E1Full, 0.001f}, // 19999 in the low half
   };
   for (const auto& c : cases) {
-    unsigned long stamp = c.stamp;
+    unsigned long stamp = static_cast<unsigned long>(c.stamp);
     m_clock.milliseconds = 20000;
     EXPECT_EQ(GetTimePassed(&stamp), c.seconds) << std::hex << c.stamp;
     EXPECT_EQ(stamp, 20000ul) << std::hex << c.stamp;

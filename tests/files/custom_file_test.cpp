@@ -123,12 +123,17 @@ TEST(CCustomFile, TypedReadsAtTheEndGiveZero) {
 }
 
 TEST(CCustomFile, FloatIsTheBitPatternRead) {
-  // A signalling NaN's pattern must come back unchanged.
+  // A signalling NaN's pattern must come back unchanged, except where the calling convention
+  // returns a float on the x87 stack (32-bit x86): loading it there makes the NaN quiet.
   Reader reader(std::string("\x01\x00\x80\x7f", 4));
   const float value = reader->GetFloat();
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
+#if defined(__i386__)
+  EXPECT_EQ(bits, 0x7fc00001u) << "the quiet NaN of the same payload";
+#else
   EXPECT_EQ(bits, 0x7f800001u);
+#endif
 }
 
 TEST(CCustomFile, LoadTakesTheFileAndClosesTheStream) {

@@ -35,6 +35,9 @@ struct Loaded {
 
 bool IsAligned4(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 3u) == 0; }
 
+// Whether the stored bytes are this host's own images of the values (they are little-endian).
+constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 } // namespace
 
 TEST(CIOStorage, ValueReaders) {
@@ -133,10 +136,20 @@ TEST(CIOStorage, AlignedReferencesLieInTheCellAndSeePatches) {
   copy.Reset(0);
   const void* cursor = copy.GetAddress();
   const CVector3& v = copy.GetVector3();
-  EXPECT_EQ(static_cast<const void*>(&v), cursor) << "a 4-aligned value is returned in place";
+  EXPECT_TRUE(v == CVector3(1, 2, 3));
   ASSERT_TRUE(copy.PushAddress());
   copy.PopAddressAndStore(9.0f);
-  EXPECT_EQ(v.x, 9.0f) << "an in-place reference shows a patch over its bytes";
+  if (kLittleEndianHost) {
+    EXPECT_EQ(static_cast<const void*>(&v), cursor) << "a 4-aligned value is returned in place";
+    EXPECT_EQ(v.x, 9.0f) << "an in-place reference shows a patch over its bytes";
+  } else {
+    // The stored little-endian bytes are not this host's floats: even an aligned value is read
+    // into the side copy, which does not follow the patch.
+    EXPECT_NE(static_cast<const void*>(&v), cursor) << "a big-endian host reads into a copy";
+    EXPECT_EQ(v.x, 1.0f) << "the copy keeps the value as it was read";
+  }
+  copy.Reset(0);
+  EXPECT_EQ(copy.GetFloat(), 9.0f) << "the patch is in the cell";
 }
 
 TEST(CIOStorage, ReferencesStayValidWhileTheStorageGrows) {

@@ -440,7 +440,7 @@ TEST(CIOStorage, PatchesHaveTheBinaryFormOfTheirType) {
        {253, 255, 255, 255}},
       {"unsigned long",
        [](CIOStorage& s) { s.Store(0UL); },
-       [](CIOStorage& s) { s.PopAddressAndStore(0x1FFFFFFFFUL); },
+       [](CIOStorage& s) { s.PopAddressAndStore(static_cast<unsigned long>(0x1FFFFFFFFULL)); },
        {255, 255, 255, 255}},
       {"float",
        [](CIOStorage& s) { s.Store(0.0f); },

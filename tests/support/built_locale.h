@@ -21,8 +21,12 @@ public:
     const char* const localedef = "/usr/bin/localedef";
     if (access(localedef, X_OK) != 0) return;
     const std::string name = source + "." + charset;
+    // The compiled files in this program's byte order, which may not be localedef's own (a
+    // big-endian target run under an emulator on a little-endian host).
+    const char* const byteOrder =
+        __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? "--big-endian" : "--little-endian";
     const ChildResult built =
-        RunChild(localedef, {"-i", source, "-f", charset, m_dir.File(name)}, "");
+        RunChild(localedef, {byteOrder, "-i", source, "-f", charset, m_dir.File(name)}, "");
     if (built.exitCode != 0 && built.exitCode != 1) return; // 1: built with warnings
     const char* path = std::getenv("LOCPATH");
     m_hadPath = path != nullptr;

@@ -12,7 +12,38 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifndef VORN_TEST_EMULATOR
+#define VORN_TEST_EMULATOR
+#endif
+
 namespace VornTest {
+
+namespace {
+
+// The command that runs this build's programs when they are not native to the host (qemu-user
+// and its options), empty otherwise: the same one CTest starts the test programs with.
+const char* const kEmulator[] = {VORN_TEST_EMULATOR nullptr};
+
+// The ELF identification of a file: its class, byte order and machine. Empty when the file is no
+// ELF file.
+std::string ElfMachine(const std::string& path) {
+  char header[20] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(header, sizeof header) || std::memcmp(header, "\177ELF", 4) != 0) return {};
+  // e_ident's class and data bytes, then e_machine (in the file's own byte order).
+  return std::string{header[4], header[5], header[18], header[19]};
+}
+
+// Whether program must start through the emulator: a program built for the machine this test
+// program is built for (the emulator shows this program's own file as /proc/self/exe). The host's
+// own programs, such as localedef, start directly.
+bool RunsEmulated(const std::string& program) {
+  if (kEmulator[0] == nullptr) return false;
+  static const std::string self = ElfMachine("/proc/self/exe");
+  return !self.empty() && ElfMachine(program) == self;
+}
+
+} // namespace
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -38,7 +69,12 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   std::string outPath = scratch.File("stdout");
   std::string errPath = scratch.File("stderr");
 
-  std::vector<std::string> argv{program};
+  const bool emulated = RunsEmulated(program);
+  std::vector<std::string> argv;
+  if (emulated) {
+    for (const char* const* part = kEmulator; *part != nullptr; ++part) argv.emplace_back(*part);
+  }
+  argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
@@ -50,7 +86,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
       _exit(126);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
-    execv(program.c_str(), raw.data());
+    if (emulated) {
+      execvp(raw[0], raw.data()); // the emulator is found on the PATH, as CTest finds it
+    } else {
+      execv(program.c_str(), raw.data());
+    }
     _exit(127);
   }
   int status = 0;
@@ -62,6 +102,30 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   result.output = ReadFile(outPath);
   result.errors = ReadFile(errPath);
   return result;
+}
+
+bool HostStartsTargetPrograms() {
+  if (kEmulator[0] == nullptr) return true;
+  // This test program tried by exec(3), as a program of the build starts another: it lists no
+  // test and exits 0 when the system could start it.
+  static const bool starts = [] {
+    std::vector<char> self(4096, '\0');
+    if (readlink("/proc/self/exe", self.data(), self.size() - 1) <= 0) return false;
+    std::string list = "--gtest_list_tests", filter = "--gtest_filter=-*";
+    char* argv[] = {self.data(), list.data(), filter.data(), nullptr};
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+      execv(self.data(), argv);
+      _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return starts;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -29,8 +29,15 @@ struct ChildResult {
 };
 
 // Runs program with args in directory cwd and waits for it. An empty cwd keeps the current one.
+// In a cross build whose programs run under an emulator (qemu-user), a program built for the
+// target starts through that emulator as well; the host's own programs start directly.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd);
+
+// Whether a program of this build that another one starts by itself (exec(3), not RunChild)
+// starts at all: always natively; under an emulator only where the system hands the target's
+// programs to one itself (binfmt_misc), since the host cannot execute them.
+bool HostStartsTargetPrograms();
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);

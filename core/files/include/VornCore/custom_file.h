@@ -56,7 +56,10 @@ public:
   uint8_t GetByte();
   uint16_t GetWord();
   uint32_t GetDword();
-  float GetFloat(); // the bit pattern read, unchanged
+  // The bit pattern read, unchanged; but on 32-bit x86 a returned float passes through the x87
+  // unit, which makes a signalling NaN quiet (0x7F800001 comes back as 0x7FC00001): GetDword
+  // gives the exact bits there.
+  float GetFloat();
 
   // The next zero-terminated string (or the rest of the file), cut at 1023 characters: the rest
   // of a longer string is skipped. Null when no file is open.

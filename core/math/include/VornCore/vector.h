@@ -17,7 +17,10 @@
 // Rounding: every stored result is a 32-bit float. Lengths sum the squares in float, then take the
 // double-precision square root and round it to float, so results are the same on every host. The
 // members whose rounding could be changed by the caller's compiler flags (sums of products) are
-// defined out of line in the library, built without contraction into fused multiply-adds.
+// defined out of line in the library, built without contraction into fused multiply-adds. On
+// 32-bit x86 the library does float arithmetic in SSE2; a caller there gets the same results from
+// the inline members only when built with -msse2 -mfpmath=sse too (x87 code may keep intermediate
+// results in extended precision).
 //
 // Integer arithmetic wraps modulo 2^32 (two's complement) instead of overflowing.
 #pragma once

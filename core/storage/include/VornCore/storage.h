@@ -9,10 +9,11 @@
 //
 // The byte format is the same on every host, with no type tags, alignment or framing:
 // - integers little-endian; bool and the char types 1 byte, short 2, int and long 4 (long and
-//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends). On LP64
-//   Linux int64_t is long, so Store(int64_t) stores 4 bytes: store a 64-bit value as two
-//   uint32_t halves, low half first (its 8-byte little-endian image), and read it with two
-//   GetDword;
+//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends), so 32-bit
+//   and 64-bit hosts store the same bytes. On LP64 Linux int64_t is long, so Store(int64_t)
+//   stores 4 bytes (on 32-bit hosts it is long long, which no overload takes): store a 64-bit
+//   value as two uint32_t halves, low half first (its 8-byte little-endian image), and read it
+//   with two GetDword;
 // - float as an IEEE single (4 bytes), double as an IEEE double (8 bytes);
 // - vectors, texture coordinates and quaternions as their floats in member order;
 // - a UniqueID as a 24-byte record: creation time (signed 64-bit) at offset 8, counter (unsigned

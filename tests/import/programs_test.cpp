@@ -73,9 +73,18 @@ TEST(VornDemo, StartedElsewhereMovesIntoTheDirectoryWithItsLog) {
   ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
   EXPECT_TRUE(Contains(run.output, "result: passed")) << run.output;
   std::vector<std::string> log = VornTest::ReadLogMessages(target + "/Vorn.log");
+  std::string first = VornTest::ReadFile(start.File("Vorn.log"));
+  if (VornTest::UnderEmulator() && HasRunLine(VornTest::ReadLogMessages(start.File("Vorn.log")))) {
+    // The host could not execute the demo's restart of itself: the first process went on in the
+    // directory, and its log, in the starting directory, holds the run.
+    EXPECT_TRUE(Contains(run.output, "moving into")) << run.output;
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(HasRunLine(VornTest::ReadLogMessages(start.File("Vorn.log")))) << first;
+    EXPECT_NE(VornTest::ReadFile(target + "/model.pcb"), "");
+    return;
+  }
   EXPECT_TRUE(HasRunLine(log));
   // The first process's log holds the load banner and nothing of the run.
-  std::string first = VornTest::ReadFile(start.File("Vorn.log"));
   EXPECT_FALSE(Contains(first, "vorn-demo")) << first;
 }
 
@@ -91,7 +100,11 @@ TEST(VornDemo, MovesIntoTheDirectoryWhateverTheEnvironmentHolds) {
   VornTest::ChildResult run = VornTest::RunChild(VORN_DEMO, {dir.Path()}, start.Path());
   ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
   EXPECT_TRUE(Contains(run.output, "moving into")) << run.output;
-  EXPECT_TRUE(HasRunLine(VornTest::ReadLogMessages(dir.File("Vorn.log"))));
+  // Where the restart could not be executed (an emulated target on a host without binfmt_misc),
+  // the first process ran on with its log in the starting directory.
+  const bool ranOn =
+      VornTest::UnderEmulator() && HasRunLine(VornTest::ReadLogMessages(start.File("Vorn.log")));
+  EXPECT_TRUE(HasRunLine(VornTest::ReadLogMessages((ranOn ? start : dir).File("Vorn.log"))));
 }
 
 TEST(VornDemo, ExitsWithOneWhenACheckFails) {

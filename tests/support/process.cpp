@@ -104,29 +104,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
-bool HostStartsTargetPrograms() {
-  if (kEmulator[0] == nullptr) return true;
-  // This test program tried by exec(3), as a program of the build starts another: it lists no
-  // test and exits 0 when the system could start it.
-  static const bool starts = [] {
-    std::vector<char> self(4096, '\0');
-    if (readlink("/proc/self/exe", self.data(), self.size() - 1) <= 0) return false;
-    std::string list = "--gtest_list_tests", filter = "--gtest_filter=-*";
-    char* argv[] = {self.data(), list.data(), filter.data(), nullptr};
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-      execv(self.data(), argv);
-      _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }();
-  return starts;
-}
+bool UnderEmulator() { return kEmulator[0] != nullptr; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -34,10 +34,10 @@ struct ChildResult {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd);
 
-// Whether a program of this build that another one starts by itself (exec(3), not RunChild)
-// starts at all: always natively; under an emulator only where the system hands the target's
-// programs to one itself (binfmt_misc), since the host cannot execute them.
-bool HostStartsTargetPrograms();
+// Whether this build's programs run under an emulator (a cross build). There a program that
+// starts another by itself (exec(3), not RunChild) succeeds only where the system hands the
+// target's programs to an emulator (binfmt_misc), which varies from host to host.
+bool UnderEmulator();
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);

@@ -1,23 +1,36 @@
 # Installs every library registered by vorn_add_library, its headers, a CMake package
 # (find_package(Vorn CONFIG) -> Vorn::Core, ...) and one pkg-config file per library.
+#
+# Install components, one per kind of user (the Debian packages of VornPackage.cmake follow them):
+#   runtime  the shared libraries themselves (libVornCore.so.0 ...)
+#   dev      headers, the unversioned library links, the CMake package, pkg-config files, docs
+#   tools    the programs (vorn-pcb-dump, vorn-demo)
 get_property(vorn_libraries GLOBAL PROPERTY VORN_LIBRARIES)
 set(VORN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vorn)
 
+# Installed libraries find each other in the folder they lie in, wherever the prefix is: VornImport
+# needs VornPCB and VornCore, and a program's own run path does not serve the needs of the
+# libraries it loads. The installed programs look in the library folder from theirs.
+set_target_properties(${vorn_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
 install(TARGETS ${vorn_libraries}
   EXPORT VornTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
-install(EXPORT VornTargets NAMESPACE Vorn:: DESTINATION ${VORN_CMAKE_DIR})
+install(EXPORT VornTargets NAMESPACE Vorn:: DESTINATION ${VORN_CMAKE_DIR} COMPONENT dev)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VornConfig.cmake.in
   ${PROJECT_BINARY_DIR}/VornConfig.cmake INSTALL_DESTINATION ${VORN_CMAKE_DIR})
+# Before 1.0 every minor release may change the interface: 0.1.x satisfies a request for 0.1 (or
+# for an older 0.1.y), never one for 0.0 or 0.2. A request without a version takes any. The check
+# also refuses a package built for another pointer size.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/VornConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VornConfig.cmake ${PROJECT_BINARY_DIR}/VornConfigVersion.cmake
-  DESTINATION ${VORN_CMAKE_DIR})
+  DESTINATION ${VORN_CMAKE_DIR} COMPONENT dev)
 
 # The pkg-config files find the prefix from their own place, so an install with --prefix works.
 file(RELATIVE_PATH pc_prefix_from_pcfiledir
@@ -32,5 +45,6 @@ foreach(lib IN LISTS vorn_libraries)
   endif()
   set(pc_library ${lib})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/vorn.pc.in ${PROJECT_BINARY_DIR}/${pc_name}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT dev)
 endforeach()

@@ -12,6 +12,8 @@ packages=(
   valgrind                          # the memcheck stage
   zlib1g-dev                        # the one library dependency
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev  # tests, benchmarks and their peers
+  doxygen                           # the API reference (docs target)
+  dpkg-dev file                     # the Debian packages (CPack's dependency lookup)
   # The cross targets (presets linux-i686, linux-aarch64, linux-s390x). i686: GCC 12's 32-bit
   # runtime and the i386 libraries (multiarch); not the unversioned g++-multilib, which removes
   # the cross compilers. aarch64 and s390x: the cross compilers, qemu-user to run their programs;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the formatting check; GCC Debug under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then Clang Release with warnings as errors (unit tests, export and
-# layering checks, benchmark smoke runs and the consumer test of the installed package, all through
-# CTest); the math tests on plain arrays; every fuzz target for a bounded time; the Release unit
-# tests under valgrind; then the whole suite built for three more targets: i686 (-m32, run
-# natively), aarch64 and s390x (big-endian) with Debian's cross compilers, run under qemu-user.
+# layering checks, benchmark smoke runs, the guide's examples and the consumer test of the
+# installed package, all through CTest); the math tests on plain arrays; every fuzz target for a
+# bounded time; the Release unit tests under valgrind; the Debian packages (with the API reference:
+# any Doxygen warning is an error) installed, used by the consumer test and purged; then the whole
+# suite built for three more targets: i686 (-m32, run natively), aarch64 and s390x (big-endian)
+# with Debian's cross compilers, run under qemu-user.
 # Each configuration is a CMake workflow preset (CMakePresets.json). Ends with one line per stage
 # and a last line "N passed, N failed" (CTest tests); exits non-zero on any failure.
 set -euo pipefail
@@ -51,6 +53,8 @@ stage "GCC, Release, math on plain arrays (same bits expected)" cmake --workflow
 stage "Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each" \
   env FUZZ_JOBS="${FUZZ_JOBS:-4}" bash scripts/run-fuzz.sh
 stage "GCC Release unit tests under valgrind" bash scripts/run-valgrind.sh
+stage "Debian packages and API reference: build, dpkg -i, consumer against /usr, purge" \
+  bash scripts/check-packages.sh
 stage "i686: GCC 12 -m32, Release, run natively" cmake --workflow --preset linux-i686
 stage "aarch64: cross GCC, Release, run under qemu-aarch64" cmake --workflow --preset linux-aarch64
 stage "s390x (big-endian): cross GCC, Release, under qemu-s390x" \

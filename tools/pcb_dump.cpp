@@ -1,5 +1,13 @@
 // vorn-pcb-dump FILE: prints a model file's header and every record, in the order in which an
 // importer receives them, or one line saying why the file cannot be loaded.
+//
+// The tool leaves the log of the directory it runs in alone. VornCore opens "Vorn.log" in the
+// current directory while it loads, before main runs, and its first line truncates the log that a
+// host keeps there (run from a game's directory, the tool would wipe the game's log). So the
+// process moves into a new private directory before any library is initialised: the program's
+// pre-initialisation functions run before the initialisation of the libraries it needs. There the
+// library opens its log; main then switches the log off, returns to the starting directory and
+// removes the private one, log and all.
 #include <VornCore/VornCore.h>
 #include <VornImport/VornImport.h>
 #include <VornPCB/format.h>
@@ -7,12 +15,79 @@
 #include "base/platform_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
+
+constexpr char kUsage[] = "usage: vorn-pcb-dump FILE\n";
+constexpr char kHelp[] =
+    "Prints the header and every record of a model file, in the order in which an importer\n"
+    "receives them, or one line on standard error saying why the file cannot be loaded.\n"
+    "A name that starts with '-' is given after \"--\" or as ./NAME. The tool leaves a\n"
+    "Vorn.log in the directory it runs in untouched.\n"
+    "\n"
+    "  -h, --help  print this text and exit\n"
+    "\n"
+    "Exit status: 0 printed, 1 the file cannot be loaded, 2 a bad command line.\n";
+
+// The private directory the library's log was opened in (empty when the process stayed where it
+// started), and the starting directory, held open (-1 when the process did not move).
+char g_logDirectory[PATH_MAX];
+int g_startDirectory = -1;
+
+// Runs before any library is initialised, so it calls the C library only, and allocates nothing.
+// Without a way back (a starting directory that cannot be opened) or a private directory the
+// process stays where it is.
+void MoveAwayFromTheLog(int, char**, char**) {
+  const int start = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (start < 0) return;
+  static const char kTemplate[] = "/vorn-pcb-dump-XXXXXX";
+  const char* bases[] = {std::getenv("TMPDIR"), "/tmp"};
+  for (const char* base : bases) {
+    if (base == nullptr || *base == '\0') continue;
+    const std::size_t length = std::strlen(base);
+    if (length + sizeof kTemplate > sizeof g_logDirectory) continue;
+    std::memcpy(g_logDirectory, base, length);
+    std::memcpy(g_logDirectory + length, kTemplate, sizeof kTemplate);
+    if (mkdtemp(g_logDirectory) == nullptr) continue;
+    if (chdir(g_logDirectory) == 0) {
+      g_startDirectory = start;
+      return;
+    }
+    rmdir(g_logDirectory);
+  }
+  g_logDirectory[0] = '\0';
+  close(start);
+}
+
+// An executable's pre-initialisation array, which the dynamic loader runs before the
+// initialisation functions of the libraries.
+using PreInitialisation = void (*)(int, char**, char**);
+[[gnu::used, gnu::section(".preinit_array")]] const PreInitialisation g_moveAwayFromTheLog =
+    &MoveAwayFromTheLog;
+
+// Switches the log off first, so that no later line (the library's closing banner included)
+// opens it in the starting directory, then goes back there and removes the private directory.
+// False when the starting directory cannot be entered again.
+bool ReturnFromTheLog() {
+  if (g_startDirectory < 0) return true;
+  VornCore::DisableLog();
+  const bool back = fchdir(g_startDirectory) == 0;
+  close(g_startDirectory);
+  g_startDirectory = -1;
+  // The log's stream is still open; the name goes now, the file with the stream at the exit.
+  const std::string log = std::string(g_logDirectory) + "/Vorn.log";
+  unlink(log.c_str());
+  rmdir(g_logDirectory);
+  return back;
+}
 
 using VornPCB::PCBAnimMAT;
 using VornPCB::PCBHeader;
@@ -122,15 +197,32 @@ std::string Diagnose(const char* name) {
 
 int main(int argc, char** argv) {
   VornCore::DisableMessageBoxOnCriticalLog();
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vorn-pcb-dump FILE\n");
+  if (!ReturnFromTheLog()) {
+    std::fprintf(stderr, "vorn-pcb-dump: cannot return to the starting directory\n");
+    return 1;
+  }
+  const char* fileName = nullptr;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s\n%s", kUsage, kHelp);
+    return 0;
+  }
+  if (argc == 2 && (argv[1][0] != '-' || argv[1][1] == '\0')) {
+    fileName = argv[1];
+  } else if (argc == 3 && std::strcmp(argv[1], "--") == 0) {
+    fileName = argv[2];
+  } else if (argc == 2 && std::strcmp(argv[1], "--") != 0) {
+    std::fprintf(stderr, "vorn-pcb-dump: unknown option '%s'\n%s", argv[1], kUsage);
+    return 2;
+  }
+  if (fileName == nullptr) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // Nothing is printed before the file has loaded, so a refused file gives one line only.
-  DumpReader reader(argv[1]);
-  if (!reader.ImportPCB(argv[1])) {
-    std::fprintf(stderr, "vorn-pcb-dump: cannot load '%s': %s\n", argv[1],
-                 Diagnose(argv[1]).c_str());
+  DumpReader reader(fileName);
+  if (!reader.ImportPCB(fileName)) {
+    std::fprintf(stderr, "vorn-pcb-dump: cannot load '%s': %s\n", fileName,
+                 Diagnose(fileName).c_str());
     return 1;
   }
   return 0;

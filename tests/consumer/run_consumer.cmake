@@ -20,12 +20,26 @@ step(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} ${t
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 step(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 file(MAKE_DIRECTORY ${WORK_DIR}/run)
-# A cross build's programs run under its emulator (its parts separated by "|").
+# A cross build's programs run under its emulator (its parts separated by "|"). The programs find
+# the installed libraries through run paths alone, never through LD_LIBRARY_PATH.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-execute_process(COMMAND ${emulator} ${WORK_DIR}/build/consumer WORKING_DIRECTORY ${WORK_DIR}/run
+set(run ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${emulator})
+execute_process(COMMAND ${run} ${WORK_DIR}/build/consumer WORKING_DIRECTORY ${WORK_DIR}/run
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "consumer ok")
   message(FATAL_ERROR "consumer failed (${rc}):\n${out}\n${err}")
+endif()
+# The importer needs libVornImport alone, which must bring VornPCB and VornCore itself; the
+# installed tool finds the libraries from the prefix's bin folder.
+foreach(program IN ITEMS ${WORK_DIR}/build/importer ${prefix}/bin/vorn-pcb-dump)
+  execute_process(COMMAND ${run} ${program} consumer.pcb WORKING_DIRECTORY ${WORK_DIR}/run
+    RESULT_VARIABLE rc OUTPUT_VARIABLE program_out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${program} failed (${rc}):\n${program_out}\n${err}")
+  endif()
+endforeach()
+if(NOT program_out MATCHES "A\\[0\\] \"item\"")
+  message(FATAL_ERROR "vorn-pcb-dump printed:\n${program_out}")
 endif()
 
 # The pkg-config file names the same library and headers.

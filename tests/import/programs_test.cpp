@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -208,4 +209,59 @@ TEST(VornPcbDump, RefusesFilesItCannotLoadWithOneLine) {
   VornTest::ChildResult usage = VornTest::RunChild(VORN_PCB_DUMP, {}, dir.Path());
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_EQ(usage.errors, "usage: vorn-pcb-dump FILE\n");
+}
+
+TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
+  // The library opens and truncates "Vorn.log" in the current directory as it loads: the tool
+  // must neither wipe a host's log where it runs nor leave one of its own there or in TMPDIR.
+  VornTest::TempDir dir;
+  VornTest::TempDir privateTemp;
+  struct SetTemp {
+    explicit SetTemp(const std::string& path) {
+      const char* old = std::getenv("TMPDIR");
+      if (old != nullptr) saved = old;
+      wasSet = old != nullptr;
+      setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~SetTemp() {
+      if (wasSet) {
+        setenv("TMPDIR", saved.c_str(), 1);
+      } else {
+        unsetenv("TMPDIR");
+      }
+    }
+    std::string saved;
+    bool wasSet = false;
+  } setTemp(privateTemp.Path());
+
+  VornPCB::PCBWriter writer;
+  VornTest::AddTwoPerList(writer);
+  ASSERT_TRUE(writer.Save(dir.File("two.pcb").c_str()));
+  VornTest::WriteFile(dir.File("damaged.pcb"), "VPCB");
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"two.pcb"}, 0}, {{"damaged.pcb"}, 1}, {{"--help"}, 0}, {{"-h"}, 0}, {{"-x"}, 2}};
+  const std::string hostLog = "[01/02/26 10:00:00]  the game's own log line\n";
+  for (const Case& c : cases) {
+    const std::string what = c.args[0];
+    VornTest::WriteFile(dir.File("Vorn.log"), hostLog);
+    VornTest::ChildResult run = VornTest::RunChild(VORN_PCB_DUMP, c.args, dir.Path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.errors;
+    EXPECT_EQ(VornTest::ReadFile(dir.File("Vorn.log")), hostLog) << what;
+    EXPECT_TRUE(std::filesystem::is_empty(privateTemp.Path())) << what;
+    if (what == "-h" || what == "--help") {
+      EXPECT_EQ(run.output.rfind("usage: vorn-pcb-dump FILE\n", 0), 0u) << run.output;
+      EXPECT_EQ(run.errors, "");
+    }
+  }
+
+  // Where there is no log, the tool makes none.
+  std::filesystem::remove(dir.File("Vorn.log"));
+  EXPECT_EQ(VornTest::RunChild(VORN_PCB_DUMP, {"two.pcb"}, dir.Path()).exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("Vorn.log")));
+  EXPECT_TRUE(std::filesystem::is_empty(privateTemp.Path()));
 }

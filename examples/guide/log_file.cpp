@@ -1,0 +1,57 @@
+// The log and its file. The library opens "Vorn.log" in the current directory while it loads,
+// before main runs: its opening banner is the first line, which truncates the log of an earlier
+// run. Every line is flushed at once. Warnings and errors also raise a message box while the box
+// switch is on.
+#include <VornCore/VornCore.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+using namespace VornCore;
+
+namespace {
+
+// A host with a window shows a dialog here; the default handler writes "caption: text" to
+// standard error and returns at once.
+void PrintBox(const char* text, const char* caption, unsigned int style) {
+  std::printf("box %s (style %u): %s\n", caption, style, text);
+}
+
+} // namespace
+
+int main() {
+  std::string logName = std::string(GetCurDirectory()) + "Vorn.log"; // the directory ends in '/'
+  MessageBoxHandler previous = SetMessageBoxHandler(PrintBox);
+
+  Log("loading level %d\n", 3); // a printf format; the message brings its own line end
+  LogWarning("texture %s not found,\nusing the default\n", "bark.png"); // log line, then box
+  DisableMessageBoxOnCriticalLog(); // unattended from here on: the log only
+  LogError("mesh %s is damaged\n", "crate");
+
+  // The file stays where it was opened: a later change of directory does not move it.
+  mkdir("elsewhere", 0777);
+  SetCurDirectory("elsewhere");
+  Log("written from elsewhere\n");
+  SetCurDirectory("..");
+  bool stayed = !FileExists("elsewhere/Vorn.log");
+
+  DisableLog();
+  Log("never written\n"); // while off, nothing is formatted, opened or written
+  EnableLog();
+  SetMessageBoxHandler(previous);
+
+  // Every line is stamped "[MM/DD/YY HH:MM:SS]  "; the banner comes first.
+  std::printf("%s holds:\n", logName.c_str());
+  FILE* log = std::fopen(logName.c_str(), "r");
+  bool ours = false;
+  char line[256];
+  while (log != nullptr && std::fgets(line, sizeof line, log) != nullptr) {
+    ours = ours || std::strstr(line, "loading level") != nullptr;
+    if (ours) std::printf("  %s", line);
+  }
+  if (log != nullptr) std::fclose(log);
+  std::printf("the log stayed in the first directory: %s\n", stayed ? "yes" : "FAILED");
+  return ours && stayed ? 0 : 1;
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the Debian packages (cmake/VornPackage.cmake) from a Release build, checks what each one
+# holds, installs them with dpkg, builds the consumer test project (tests/consumer/project) against
+# /usr and runs it, runs the installed programs, then purges the packages again and checks that
+# none of their files is left: the system ends as it was. Refuses to start while a vorn package is
+# installed, so that it never removes one it did not install.
+#
+# The build goes to build/packages (VORN_PACKAGE_BUILD_DIR to change it); the packages to
+# build/packages/packages/. Needs root, or sudo, for dpkg.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+bash scripts/install-deps.sh doxygen dpkg-dev file
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+packages=(vorn-tools libvorn-dev libvorn0)
+installed() { dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "$@" 2>/dev/null | grep -E ' .i' || true; }
+if [ -n "$(installed "${packages[@]}")" ]; then
+  echo "check-packages: a vorn package is installed already; remove it first:" >&2
+  installed "${packages[@]}" >&2
+  exit 1
+fi
+
+build_dir=${VORN_PACKAGE_BUILD_DIR:-build/packages}
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-packages-XXXXXX")
+purge() {
+  if [ -n "$(installed "${packages[@]}")" ]; then
+    "${sudo_cmd[@]}" dpkg --purge "${packages[@]}" >/dev/null
+  fi
+  rm -rf "$work"
+}
+trap purge EXIT
+fail() {
+  echo "check-packages: $*" >&2
+  exit 1
+}
+
+echo "== Release build for the packages ($build_dir)"
+cmake --preset release -B "$build_dir" -DCMAKE_INSTALL_PREFIX=/usr -DVORN_BUILD_DOCS=ON \
+  -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build_dir"
+rm -rf "$build_dir/packages"
+(cd "$build_dir" && cpack -G DEB >/dev/null)
+
+debs=("$build_dir"/packages/*.deb)
+[ ${#debs[@]} -eq 3 ] || fail "expected 3 packages, found: ${debs[*]}"
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+# contains <package> <path>...: every path is in the package.
+contains() {
+  local deb package=$1
+  shift
+  deb=$(ls "$build_dir"/packages/"${package}"_*.deb) || fail "no package $package"
+  local listing
+  listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s| ->.*||')
+  for path in "$@"; do
+    grep -qx "$path" <<<"$listing" || fail "$package lacks $path"
+  done
+}
+lib=/usr/lib/$triplet
+contains libvorn0 "$lib/libVornCore.so.0" "$lib/libVornPCB.so.0.1.0" "$lib/libVornImport.so.0" \
+  /usr/share/doc/libvorn0/copyright
+contains libvorn-dev "$lib/libVornImport.so" /usr/include/VornCore/storage.h \
+  /usr/include/VornCore/export.h /usr/include/VornImport/VornImport.h \
+  "$lib/cmake/Vorn/VornConfig.cmake" "$lib/cmake/Vorn/VornConfigVersion.cmake" \
+  "$lib/pkgconfig/vorn-import.pc" /usr/share/doc/vorn/guide.md /usr/share/doc/vorn/pcb-format.md \
+  /usr/share/doc/vorn/LICENSE /usr/share/doc/vorn/api/index.html /usr/share/doc/libvorn-dev/copyright
+contains vorn-tools /usr/bin/vorn-pcb-dump /usr/share/doc/vorn-tools/copyright
+for deb in "${debs[@]}"; do
+  echo "-- $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+done
+
+echo "== dpkg -i"
+"${sudo_cmd[@]}" dpkg -i "${debs[@]}" >/dev/null
+[ "$(installed "${packages[@]}" | wc -l)" -eq 3 ] || fail "not all three packages installed"
+
+echo "== The consumer project against /usr"
+cmake -S tests/consumer/project -B "$work/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/consumer" >/dev/null
+mkdir "$work/run"
+output=$(cd "$work/run" && env -u LD_LIBRARY_PATH "$work/consumer/consumer")
+grep -qx "consumer ok" <<<"$output" || fail "consumer: $output"
+echo "$output"
+flags=$(pkg-config --cflags --libs vorn-import)
+for flag in -lVornImport -lVornPCB -lVornCore; do
+  grep -q -- "$flag" <<<"$flags" || fail "pkg-config vorn-import: $flags"
+done
+
+echo "== The installed programs"
+echo "-- vorn-pcb-dump"
+dump=$(cd "$work/run" && env -u LD_LIBRARY_PATH vorn-pcb-dump consumer.pcb)
+grep -q '^A\[0\] "item"' <<<"$dump" || fail "vorn-pcb-dump: $dump"
+env -u LD_LIBRARY_PATH vorn-pcb-dump --help | grep -q '^usage: vorn-pcb-dump FILE' ||
+  fail "vorn-pcb-dump --help"
+if [ -x /usr/bin/vorn-demo ]; then
+  echo "-- vorn-demo"
+  (cd "$work/run" && env -u LD_LIBRARY_PATH vorn-demo "$work/run/demo" >"$work/demo.txt") ||
+    fail "vorn-demo: $(cat "$work/demo.txt")"
+  grep -q '^result: passed' "$work/demo.txt" || fail "vorn-demo: $(cat "$work/demo.txt")"
+fi
+
+echo "== dpkg --purge"
+"${sudo_cmd[@]}" dpkg --purge "${packages[@]}" >/dev/null
+[ -z "$(installed "${packages[@]}")" ] || fail "packages left installed"
+for path in /usr/include/VornCore /usr/include/VornPCB /usr/include/VornImport \
+  "$lib/cmake/Vorn" /usr/share/doc/vorn /usr/bin/vorn-pcb-dump "$lib/libVornCore.so.0"; do
+  [ ! -e "$path" ] || fail "$path is left after the purge"
+done
+echo "check-packages: passed"

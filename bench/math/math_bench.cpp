@@ -1,9 +1,11 @@
-// VornCore math beside GLM: each BM_<Op>_Vorn has a BM_<Op>_Glm twin doing the same work, and
-// the program ends with a table of the time ratios Vorn / GLM.
+// VornCore math beside its peers: each BM_<Op>_Vorn has a twin doing the same work on the same
+// data, BM_<Op>_Glm with GLM and, where the C library's functions set the pace, BM_<Op>_Libm, a
+// plain loop making the same double-precision calls in the same order. The program ends with a
+// table of the time ratios Vorn / peer.
 //
 // Both sides are compiled without contraction into fused multiply-adds (as the library is), so
 // the comparison is of the same arithmetic. Our functions are called out of line through the
-// shared library; GLM's are inlined into the loop.
+// shared library; the peers are inlined into the loop.
 #define GLM_ENABLE_EXPERIMENTAL
 #include "math/glm_frustum.h"
 
@@ -15,6 +17,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +189,240 @@ void BM_quatSlerp_Glm(benchmark::State& state) {
 BENCHMARK(BM_quatSlerp_Vorn);
 BENCHMARK(BM_quatSlerp_Glm);
 
+// The plain loops of the C library's calls: what RotateYXZMatrix and quatSlerp compute, written
+// out here so that the compiler sees all of it. Each is checked once against the library, so that
+// the two sides are known to do the same work.
+float Rounded(double v) { return static_cast<float>(v); }
+
+void PlainRotateYXZ(float x, float y, float z, float* e) {
+  const float cx = Rounded(std::cos(double(x))), sx = Rounded(std::sin(double(x)));
+  const float cy = Rounded(std::cos(double(y))), sy = Rounded(std::sin(double(y)));
+  const float cz = Rounded(std::cos(double(z))), sz = Rounded(std::sin(double(z)));
+  // Column by column.
+  e[0] = cz * cy + sz * sy * sx;
+  e[1] = sz * cx;
+  e[2] = sz * sx * cy - cz * sy;
+  e[3] = 0;
+  e[4] = cz * sy * sx - sz * cy;
+  e[5] = cz * cx;
+  e[6] = sy * sz + cz * sx * cy;
+  e[7] = 0;
+  e[8] = sy * cx;
+  e[9] = -sx;
+  e[10] = cx * cy;
+  e[11] = 0;
+  e[12] = 0;
+  e[13] = 0;
+  e[14] = 0;
+  e[15] = 1;
+}
+
+void PlainSlerp(const float* a, const float* b, float t, float* out) {
+  float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+  float first[4] = {a[0], a[1], a[2], a[3]};
+  if (c < 0.0f) {
+    for (float& f : first) f = -f;
+    c = -c;
+  }
+  float s0 = 1.0f - t, s1 = t;
+  if (1.0 - c > 0.001) {
+    const float theta = Rounded(std::acos(double(c)));
+    const float sinTheta = Rounded(std::sin(double(theta)));
+    s0 = Rounded(std::sin(double((1.0f - t) * theta))) / sinTheta;
+    s1 = Rounded(std::sin(double(t * theta))) / sinTheta;
+  }
+  for (int k = 0; k < 4; ++k) out[k] = s0 * first[k] + s1 * b[k];
+}
+
+bool SameBits(const void* a, const void* b, std::size_t size) {
+  return std::memcmp(a, b, size) == 0;
+}
+
+void BM_RotateYXZMatrix_Libm(benchmark::State& state) {
+  const Inputs& in = GetInputs();
+  for (int k = 0; k < kInputs; ++k) {
+    CMatrix4 ours, plain;
+    ours.RotateYXZMatrix(in.angles[k][0], in.angles[k][1], in.angles[k][2]);
+    PlainRotateYXZ(in.angles[k][0], in.angles[k][1], in.angles[k][2], plain.m);
+    if (!SameBits(ours.m, plain.m, sizeof ours.m))
+      return state.SkipWithError("the plain loop differs from RotateYXZMatrix");
+  }
+  int i = 0;
+  for (auto _ : state) {
+    float r[16];
+    PlainRotateYXZ(in.angles[i][0], in.angles[i][1], in.angles[i][2], r);
+    benchmark::DoNotOptimize(r);
+    i = (i + 1) & (kInputs - 1);
+  }
+}
+BENCHMARK(BM_RotateYXZMatrix_Libm);
+
+void BM_quatSlerp_Libm(benchmark::State& state) {
+  const Inputs& in = GetInputs();
+  float t = 0.0f;
+  for (int k = 0; k < 4 * kInputs; ++k) {
+    const CQuat& a = in.quats[k & (kInputs - 1)];
+    const CQuat& b = in.quats[(k + 1) & (kInputs - 1)];
+    const CQuat ours = quatSlerp(a, b, t);
+    float plain[4];
+    PlainSlerp(&a.x, &b.x, t, plain);
+    if (!SameBits(&ours.x, plain, sizeof plain))
+      return state.SkipWithError("the plain loop differs from quatSlerp");
+    t = t < 0.9f ? t + 0.1f : 0.05f;
+  }
+  int i = 0;
+  t = 0.0f;
+  for (auto _ : state) {
+    float r[4];
+    PlainSlerp(&in.quats[i].x, &in.quats[(i + 1) & (kInputs - 1)].x, t, r);
+    benchmark::DoNotOptimize(r);
+    i = (i + 1) & (kInputs - 1);
+    t = t < 0.9f ? t + 0.1f : 0.05f;
+  }
+}
+BENCHMARK(BM_quatSlerp_Libm);
+
+// One million points transformed by one matrix, as a mesh's vertices are placed: our point
+// product applied point by point, and GLM's mat4 * vec4(p, 1) loop. The matrix changes from one
+// pass to the next.
+constexpr int kPoints = 1000000;
+
+struct Points {
+  std::vector<CVector3> in, out;
+  std::vector<glm::vec3> glmIn, glmOut;
+
+  Points() : in(kPoints), out(kPoints), glmIn(kPoints), glmOut(kPoints) {
+    std::mt19937 engine(13);
+    auto uniform = [&](float lo, float hi) {
+      return static_cast<float>(lo + (hi - lo) * (engine() / 4294967296.0));
+    };
+    for (int i = 0; i < kPoints; ++i) {
+      in[i] = CVector3(uniform(-100, 100), uniform(-100, 100), uniform(-100, 100));
+      glmIn[i] = glm::vec3(in[i].x, in[i].y, in[i].z);
+    }
+  }
+};
+
+Points& GetPoints() {
+  static Points points;
+  return points;
+}
+
+void BM_TransformPointsEach_Vorn(benchmark::State& state) {
+  Points& points = GetPoints();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const CMatrix4& m = in.matrices[i];
+    for (int k = 0; k < kPoints; ++k) {
+      CVector3 p = points.in[k];
+      p *= m;
+      points.out[k] = p;
+    }
+    benchmark::DoNotOptimize(points.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_TransformPoints_Glm(benchmark::State& state) {
+  Points& points = GetPoints();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const glm::mat4& m = in.glmMatrices[i];
+    for (int k = 0; k < kPoints; ++k)
+      points.glmOut[k] = glm::vec3(m * glm::vec4(points.glmIn[k], 1.0f));
+    benchmark::DoNotOptimize(points.glmOut.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_TransformPoints_Vorn(benchmark::State& state) {
+  Points& points = GetPoints();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    TransformPoints(in.matrices[i], points.in.data(), points.out.data(), kPoints);
+    benchmark::DoNotOptimize(points.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_TransformPointsEach_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformPoints_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformPoints_Glm)->Unit(benchmark::kMicrosecond);
+
+// The same with homogeneous vectors: M * v, w included.
+struct Vectors {
+  std::vector<CVector4> in, out;
+  std::vector<glm::vec4> glmIn, glmOut;
+
+  Vectors() : in(kPoints), out(kPoints), glmIn(kPoints), glmOut(kPoints) {
+    std::mt19937 engine(17);
+    auto uniform = [&](float lo, float hi) {
+      return static_cast<float>(lo + (hi - lo) * (engine() / 4294967296.0));
+    };
+    for (int i = 0; i < kPoints; ++i) {
+      in[i] = CVector4(uniform(-100, 100), uniform(-100, 100), uniform(-100, 100), uniform(-2, 2));
+      glmIn[i] = glm::vec4(in[i].x, in[i].y, in[i].z, in[i].w);
+    }
+  }
+};
+
+Vectors& GetVectors() {
+  static Vectors vectors;
+  return vectors;
+}
+
+void BM_TransformVectorsEach_Vorn(benchmark::State& state) {
+  Vectors& vectors = GetVectors();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const CMatrix4& m = in.matrices[i];
+    for (int k = 0; k < kPoints; ++k) {
+      CVector4 v = vectors.in[k];
+      v *= m;
+      vectors.out[k] = v;
+    }
+    benchmark::DoNotOptimize(vectors.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_TransformVectors_Vorn(benchmark::State& state) {
+  Vectors& vectors = GetVectors();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    TransformVectors(in.matrices[i], vectors.in.data(), vectors.out.data(), kPoints);
+    benchmark::DoNotOptimize(vectors.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_TransformVectors_Glm(benchmark::State& state) {
+  Vectors& vectors = GetVectors();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const glm::mat4& m = in.glmMatrices[i];
+    for (int k = 0; k < kPoints; ++k) vectors.glmOut[k] = m * vectors.glmIn[k];
+    benchmark::DoNotOptimize(vectors.glmOut.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_TransformVectorsEach_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformVectors_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformVectors_Glm)->Unit(benchmark::kMicrosecond);
+
 // One million placed boxes in front of, around and behind a view frustum.
 constexpr int kBoxes = 1 << 20;
 
@@ -273,20 +511,39 @@ public:
   void Finalize() override {
     ConsoleReporter::Finalize();
     const std::map<std::string, double>& times = m_medians.empty() ? m_singles : m_medians;
-    std::printf("\nVorn / GLM CPU time (%s)\n", m_medians.empty() ? "single runs" : "medians");
+    std::printf("\nVorn / peer CPU time (%s)\n", m_medians.empty() ? "single runs" : "medians");
+    std::printf("  %-24s %6s %6s\n", "", "GLM", "libm");
     for (const auto& [name, time] : times) {
       const std::string suffix = "_Vorn";
       if (name.size() <= suffix.size() + 3 ||
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string stem = name.substr(0, name.size() - suffix.size());
-      const auto peer = times.find(stem + "_Glm");
-      if (peer == times.end() || peer->second <= 0) continue;
-      std::printf("  %-20s %6.2f\n", stem.substr(3).c_str(), time / peer->second);
+      std::printf("  %-24s %6s %6s\n", stem.substr(3).c_str(),
+                  Ratio(times, time, PeerStem(stem) + "_Glm").c_str(),
+                  Ratio(times, time, PeerStem(stem) + "_Libm").c_str());
     }
   }
 
 private:
+  // BM_<Op>Each_Vorn, the same work done one element at a time, is measured against the peer of
+  // BM_<Op>_Vorn.
+  static std::string PeerStem(const std::string& stem) {
+    const std::string each = "Each";
+    if (stem.size() > each.size() &&
+        stem.compare(stem.size() - each.size(), each.size(), each) == 0)
+      return stem.substr(0, stem.size() - each.size());
+    return stem;
+  }
+  static std::string Ratio(const std::map<std::string, double>& times, double time,
+                           const std::string& peerName) {
+    const auto peer = times.find(peerName);
+    if (peer == times.end() || peer->second <= 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", time / peer->second);
+    return text;
+  }
+
   std::map<std::string, double> m_medians, m_singles;
 };
 

@@ -67,6 +67,41 @@ inline Lanes operator-(const Lanes& a, const Lanes& b) {
 
 #endif
 
+// Two floats operated on together, by the same rules: half of a four-float value. Targets that
+// pass a CQuat by value in two registers of two floats each hand over such halves, so work on
+// them need not pack the value through memory first.
+#if defined(VORN_MATH_VECTOR_LANES)
+
+typedef float Pair __attribute__((vector_size(8)));
+
+inline Pair SplatPair(float f) { return Pair{f, f}; }
+inline float Lane(const Pair& v, int i) { return v[i]; }
+
+#else
+
+struct Pair {
+  float v[2];
+};
+
+inline Pair SplatPair(float f) { return Pair{{f, f}}; }
+inline float Lane(const Pair& v, int i) { return v.v[i]; }
+inline Pair operator*(const Pair& a, const Pair& b) {
+  return Pair{{a.v[0] * b.v[0], a.v[1] * b.v[1]}};
+}
+inline Pair operator+(const Pair& a, const Pair& b) {
+  return Pair{{a.v[0] + b.v[0], a.v[1] + b.v[1]}};
+}
+inline Pair operator-(const Pair& a) { return Pair{{-a.v[0], -a.v[1]}}; }
+
+#endif
+
+inline Pair LoadPair(const unsigned char* p) {
+  Pair v;
+  std::memcpy(&v, p, 2 * sizeof(float));
+  return v;
+}
+inline void StorePair(unsigned char* p, const Pair& v) { std::memcpy(p, &v, 2 * sizeof(float)); }
+
 // Lanes (I, J, K, L) of a alone.
 template <int I, int J, int K, int L> inline Lanes Shuffle(const Lanes& a) {
   return Shuffle<I, J, K, L>(a, a);
@@ -78,6 +113,14 @@ inline Lanes Load(const float* p) {
   return v;
 }
 inline void Store(float* p, const Lanes& v) { std::memcpy(p, &v, 4 * sizeof(float)); }
+// The same on the bytes of an array of math values (four floats from p, which need not lie in one
+// object).
+inline Lanes LoadBytes(const unsigned char* p) {
+  Lanes v;
+  std::memcpy(&v, p, 4 * sizeof(float));
+  return v;
+}
+inline void StoreBytes(unsigned char* p, const Lanes& v) { std::memcpy(p, &v, 4 * sizeof(float)); }
 
 } // namespace detail
 } // namespace VornCore

@@ -4,6 +4,7 @@
 #include "math_constants.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace VornCore {
 
@@ -12,10 +13,12 @@ namespace {
 using detail::Lane;
 using detail::Lanes;
 using detail::Load;
+using detail::LoadBytes;
 using detail::Make;
 using detail::Shuffle;
 using detail::Splat;
 using detail::Store;
+using detail::StoreBytes;
 
 // Element (r, c) of a column-major block.
 inline float At(const float* e, int r, int c) { return e[r + 4 * c]; }
@@ -368,6 +371,68 @@ void VectorMult(const CMatrix4& m, const CVector4& v, CVector4& out) {
   const Lanes sum = Load(m.m) * Splat(v.x) + Load(m.m + 4) * Splat(v.y) +
                     Load(m.m + 8) * Splat(v.z) + Load(m.m + 12) * Splat(v.w);
   out = CVector4(Lane(sum, 0), Lane(sum, 1), Lane(sum, 2), Lane(sum, 3));
+}
+
+void TransformPoints(const CMatrix4& m, const CVector3* in, CVector3* out, int count) {
+  if (count <= 0) return;
+  // Four points at a time, in the order their twelve floats lie, x0 y0 z0 x1 | y1 z1 x2 y2 |
+  // z2 x3 y3 z3: each lane holds component r of one point and forms
+  // ((M(r,0) x + M(r,1) y) + M(r,2) z) + M(r,3), the point product's sum in its order. The first
+  // of the three results holds components (0, 1, 2, 0) of points (0, 0, 0, 1), the second
+  // (1, 2, 0, 1) of points (1, 1, 2, 2), the third (2, 0, 1, 2) of points (2, 3, 3, 3); the
+  // matrix columns are rotated to match, once.
+  const Lanes col0 = Load(m.m), col1 = Load(m.m + 4), col2 = Load(m.m + 8), col3 = Load(m.m + 12);
+  const Lanes a0 = Shuffle<0, 1, 2, 0>(col0), b0 = Shuffle<0, 1, 2, 0>(col1);
+  const Lanes c0 = Shuffle<0, 1, 2, 0>(col2), d0 = Shuffle<0, 1, 2, 0>(col3);
+  const Lanes a1 = Shuffle<1, 2, 0, 1>(col0), b1 = Shuffle<1, 2, 0, 1>(col1);
+  const Lanes c1 = Shuffle<1, 2, 0, 1>(col2), d1 = Shuffle<1, 2, 0, 1>(col3);
+  const Lanes a2 = Shuffle<2, 0, 1, 2>(col0), b2 = Shuffle<2, 0, 1, 2>(col1);
+  const Lanes c2 = Shuffle<2, 0, 1, 2>(col2), d2 = Shuffle<2, 0, 1, 2>(col3);
+  const unsigned char* source = reinterpret_cast<const unsigned char*>(in);
+  unsigned char* target = reinterpret_cast<unsigned char*>(out);
+  const std::size_t whole = static_cast<std::size_t>(count) / 4 * 4;
+  for (std::size_t i = 0; i < whole; i += 4) {
+    // Four floats from every fourth byte of the block: the load at byte 4 k starts with
+    // component k % 3 of point k / 3, so one shuffle of it spreads one component of two
+    // points over a result's lanes. All is read before anything is written, so out may be in.
+    const unsigned char* block = source + i * sizeof(CVector3);
+    const Lanes x0 = Shuffle<0, 0, 0, 3>(LoadBytes(block));      // x0 x0 x0 x1
+    const Lanes y0 = Shuffle<0, 0, 0, 3>(LoadBytes(block + 4));  // y0 y0 y0 y1
+    const Lanes z0 = Shuffle<0, 0, 0, 3>(LoadBytes(block + 8));  // z0 z0 z0 z1
+    const Lanes x1 = Shuffle<0, 0, 3, 3>(LoadBytes(block + 12)); // x1 x1 x2 x2
+    const Lanes y1 = Shuffle<0, 0, 3, 3>(LoadBytes(block + 16)); // y1 y1 y2 y2
+    const Lanes z1 = Shuffle<0, 0, 3, 3>(LoadBytes(block + 20)); // z1 z1 z2 z2
+    const Lanes x2 = Shuffle<0, 3, 3, 3>(LoadBytes(block + 24)); // x2 x3 x3 x3
+    const Lanes y2 = Shuffle<0, 3, 3, 3>(LoadBytes(block + 28)); // y2 y3 y3 y3
+    const Lanes z2 = Shuffle<0, 3, 3, 3>(LoadBytes(block + 32)); // z2 z3 z3 z3
+    const Lanes r0 = a0 * x0 + b0 * y0 + c0 * z0 + d0;
+    const Lanes r1 = a1 * x1 + b1 * y1 + c1 * z1 + d1;
+    const Lanes r2 = a2 * x2 + b2 * y2 + c2 * z2 + d2;
+    unsigned char* result = target + i * sizeof(CVector3);
+    StoreBytes(result, r0);
+    StoreBytes(result + 16, r1);
+    StoreBytes(result + 32, r2);
+  }
+  // The last one to three points.
+  for (std::size_t i = whole; i < static_cast<std::size_t>(count); ++i) {
+    CVector3 p = in[i];
+    p *= m;
+    out[i] = p;
+  }
+}
+
+void TransformVectors(const CMatrix4& m, const CVector4* in, CVector4* out, int count) {
+  if (count <= 0) return;
+  // One vector at a time across the lanes, summed as VectorMult sums.
+  const Lanes c0 = Load(m.m), c1 = Load(m.m + 4), c2 = Load(m.m + 8), c3 = Load(m.m + 12);
+  const unsigned char* source = reinterpret_cast<const unsigned char*>(in);
+  unsigned char* target = reinterpret_cast<unsigned char*>(out);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    const Lanes v = LoadBytes(source + i * sizeof(CVector4));
+    StoreBytes(target + i * sizeof(CVector4),
+               c0 * Shuffle<0, 0, 0, 0>(v) + c1 * Shuffle<1, 1, 1, 1>(v) +
+                   c2 * Shuffle<2, 2, 2, 2>(v) + c3 * Shuffle<3, 3, 3, 3>(v));
+  }
 }
 
 } // namespace VornCore

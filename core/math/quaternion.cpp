@@ -1,8 +1,24 @@
 #include <VornCore/quaternion.h>
 
+#include "lanes.h"
 #include "math_constants.h"
 
+#include <cstddef>
+
 namespace VornCore {
+
+namespace {
+
+using detail::Lane;
+using detail::LoadPair;
+using detail::Pair;
+using detail::SplatPair;
+using detail::StorePair;
+
+// Where the second half (z, w) of a quaternion begins.
+constexpr std::size_t kHalf = offsetof(CQuat, z);
+
+} // namespace
 
 CMatrix4 CQuat::GetMatrix() const {
   // Dividing by the squared norm makes the matrix that of the normalised quaternion.
@@ -21,11 +37,20 @@ CVector3 CQuat::GetAnglesYXZ() const { return GetMatrix().GetAnglesYXZ(); }
 CVector3 CQuat::GetAnglesZXY() const { return GetMatrix().GetAnglesZXY(); }
 
 CQuat quatSlerp(CQuat a, CQuat b, float t) {
-  float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  // Worked on in halves (x, y) and (z, w), the way common targets pass a quaternion by value,
+  // so that nothing is packed through memory; every component goes through the same operations
+  // in the same order as written out one by one.
+  const unsigned char* first = reinterpret_cast<const unsigned char*>(&a);
+  const unsigned char* second = reinterpret_cast<const unsigned char*>(&b);
+  Pair a0 = LoadPair(first), a1 = LoadPair(first + kHalf);
+  const Pair b0 = LoadPair(second), b1 = LoadPair(second + kHalf);
+  const Pair p0 = a0 * b0, p1 = a1 * b1;
+  float c = Lane(p0, 0) + Lane(p0, 1) + Lane(p1, 0) + Lane(p1, 1);
   // The shorter arc: turn the first quaternion round (same rotation); the second is kept, so
   // that t = 1 lands exactly on b.
   if (c < 0.0f) {
-    a = CQuat(-a.x, -a.y, -a.z, -a.w);
+    a0 = -a0;
+    a1 = -a1;
     c = -c;
   }
   float s0, s1;
@@ -39,7 +64,12 @@ CQuat quatSlerp(CQuat a, CQuat b, float t) {
     s0 = 1.0f - t;
     s1 = t;
   }
-  return CQuat(s0 * a.x + s1 * b.x, s0 * a.y + s1 * b.y, s0 * a.z + s1 * b.z, s0 * a.w + s1 * b.w);
+  const Pair w0 = SplatPair(s0), w1 = SplatPair(s1);
+  CQuat r;
+  unsigned char* out = reinterpret_cast<unsigned char*>(&r);
+  StorePair(out, w0 * a0 + w1 * b0);
+  StorePair(out + kHalf, w0 * a1 + w1 * b1);
+  return r;
 }
 
 CQuat AngToQuat(CVector3 angles) {

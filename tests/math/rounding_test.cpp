@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 using namespace VornCore;
@@ -260,6 +261,41 @@ TEST(CQuat, GetMatrixAndSlerpRoundAsDocumented) {
     CMatrix4 rotation;
     rotation.RotateYXZMatrix(degrees.x * kDegToRad, degrees.y * kDegToRad, degrees.z * kDegToRad);
     ASSERT_TRUE(SameQuat(AngToQuat(degrees), RefGetQuat(rotation)));
+  }
+}
+
+TEST(CQuat, SlerpKeepsSignedZerosAndSpecialComponents) {
+  // Zeros of either sign survive the negation of the first quaternion and the blend only when
+  // each component goes through the same operations in the same order; infinities and NaNs take
+  // the linear path. A NaN result matches any NaN (which payload survives is the compiler's
+  // choice), everything else bit for bit.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float special[] = {0.0f,  -0.0f, 1e-40f, -1e-45f, std::numeric_limits<float>::min(),
+                           0.75f, -0.5f, inf,    -inf,    std::numeric_limits<float>::quiet_NaN(),
+                           1.0f,  -1.0f, 1e30f,  -3e-20f, 0.25f};
+  const int count = sizeof special / sizeof special[0];
+  const float times[] = {0.0f, -0.0f, 1.0f, 0.5f, -0.5f, 1.5f, 0.3f, 1e-30f};
+  auto same = [](float a, float b) { return SameBits(a, b) || (std::isnan(a) && std::isnan(b)); };
+  Random random(2007);
+  for (int round = 0; round < kRounds; ++round) {
+    float c[8];
+    for (float& v : c) {
+      const float draw = random.Uniform(0, 1);
+      v = draw < 0.4f ? special[static_cast<int>(random.Uniform(0, count)) % count]
+                      : random.Uniform(-1, 1);
+    }
+    const CQuat a(c[0], c[1], c[2], c[3]);
+    // Against an independent quaternion, against -a (a negative dot product: a is turned round,
+    // its zeros too) and against a itself (the linear path).
+    const CQuat others[3] = {CQuat(c[4], c[5], c[6], c[7]), CQuat(-a.x, -a.y, -a.z, -a.w), a};
+    for (const CQuat& b : others)
+      for (const float t : times) {
+        const CQuat ours = quatSlerp(a, b, t), ref = RefSlerp(a, b, t);
+        ASSERT_TRUE(same(ours.x, ref.x) && same(ours.y, ref.y) && same(ours.z, ref.z) &&
+                    same(ours.w, ref.w))
+            << VornTest::Show(a) << " to " << VornTest::Show(b) << " at " << t << ": "
+            << VornTest::Show(ours) << " vs " << VornTest::Show(ref);
+      }
   }
 }
 

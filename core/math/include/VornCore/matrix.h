@@ -156,4 +156,12 @@ VORN_CORE_API void MatrixMult(const CMatrix4& a, const CMatrix4& b, CMatrix4& ou
 // out = m * v; out may be v.
 VORN_CORE_API void VectorMult(const CMatrix4& m, const CVector4& v, CVector4& out);
 
+// The batch forms of the point and vector products, for whole meshes: out[i] becomes in[i] *= m
+// (CVector3: the point (x, y, z, 1), row 3 ignored; CVector4: M * v), every result the same bits
+// as the product of that one element. in and out may be the same array; otherwise they must not
+// overlap. A count of 0 or less does nothing.
+VORN_CORE_API void TransformPoints(const CMatrix4& m, const CVector3* in, CVector3* out, int count);
+VORN_CORE_API void TransformVectors(const CMatrix4& m, const CVector4* in, CVector4* out,
+                                    int count);
+
 } // namespace VornCore

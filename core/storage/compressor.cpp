@@ -1,4 +1,5 @@
-// CCompressor over zlib's one-shot functions.
+// CCompressor over zlib's one-shot functions. The decoder is zlib's own: what UncompressZIP
+// accepts, refuses and leaves in the destination is zlib's, see compressor.h.
 #include <VornCore/compressor.h>
 
 #include <zlib.h>

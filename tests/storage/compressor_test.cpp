@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -172,4 +173,203 @@ TEST(CCompressor, NullAndNegativeArgumentsFail) {
   length = -5;
   EXPECT_FALSE(CCompressor::UncompressZIP(buffer.data(), &length, buffer.data(), 4));
   EXPECT_EQ(length, -5);
+}
+
+namespace {
+
+// zlib's uncompress into a block of the same capacity and the same prior content: the truth for
+// every observable of UncompressZIP (result, length, every byte of the destination).
+struct Outcome {
+  bool ok = false;
+  int length = 0;
+  Bytes destination;
+};
+
+Outcome Ours(const Bytes& stream, int capacity) {
+  Outcome outcome{false, capacity, Bytes(static_cast<size_t>(capacity), 0xa5)};
+  // A null destination is refused whatever the capacity, so an empty one is a real byte too.
+  unsigned char spare = 0;
+  unsigned char* destination = capacity == 0 ? &spare : outcome.destination.data();
+  outcome.ok = CCompressor::UncompressZIP(destination, &outcome.length, stream.data(),
+                                          static_cast<int>(stream.size()));
+  return outcome;
+}
+
+Outcome Zlibs(const Bytes& stream, int capacity) {
+  Outcome outcome{false, capacity, Bytes(static_cast<size_t>(capacity), 0xa5)};
+  uLongf length = static_cast<uLongf>(capacity);
+  // zlib wants a non-null destination even for a capacity of 0.
+  unsigned char spare = 0;
+  unsigned char* destination = capacity == 0 ? &spare : outcome.destination.data();
+  outcome.ok =
+      uncompress(destination, &length, stream.data(), static_cast<uLong>(stream.size())) == Z_OK;
+  if (outcome.ok) outcome.length = static_cast<int>(length);
+  return outcome;
+}
+
+void ExpectSameAsZlib(const Bytes& stream, int capacity) {
+  const Outcome ours = Ours(stream, capacity);
+  const Outcome truth = Zlibs(stream, capacity);
+  EXPECT_EQ(ours.ok, truth.ok);
+  EXPECT_EQ(ours.length, truth.length);
+  EXPECT_EQ(ours.destination, truth.destination) << "the destination after the call";
+}
+
+Bytes Packed(const Bytes& plain) {
+  uLongf length = compressBound(static_cast<uLong>(plain.size()));
+  Bytes packed(length);
+  EXPECT_EQ(compress(packed.data(), &length, plain.data(), static_cast<uLong>(plain.size())), Z_OK);
+  packed.resize(length);
+  return packed;
+}
+
+// A zlib stream of one block of the fixed Huffman code, written symbol by symbol, so that it may
+// hold the codes the format reserves (lengths 286 and 287, distances 30 and 31). The Adler-32 is
+// that of the bytes the symbols would give, so only the reserved codes can make it fail.
+class FixedBlock {
+public:
+  FixedBlock() : m_stream{0x78, 0x9c} {
+    Bits(1, 1); // the final block
+    Bits(1, 2); // of the fixed code
+  }
+
+  void Literal(unsigned char byte) {
+    Symbol(byte);
+    m_plain.push_back(byte);
+  }
+  // A match of length symbol 257..287 (no extra bits) and distance code 0..31 (extra bits 0).
+  void Match(int lengthSymbol, int distanceCode, int length, int distance) {
+    Symbol(lengthSymbol);
+    Code(static_cast<unsigned>(distanceCode), 5);
+    Bits(0, kDistanceExtra[distanceCode]);
+    for (int i = 0; i < length; ++i) {
+      const size_t from = m_plain.size() - static_cast<size_t>(distance);
+      m_plain.push_back(static_cast<size_t>(distance) <= m_plain.size() ? m_plain[from] : 0);
+    }
+  }
+  Bytes Finish() {
+    Symbol(256);
+    if (m_used != 0) m_stream.push_back(static_cast<unsigned char>(m_pending));
+    const uLong adler = adler32(1, m_plain.data(), static_cast<uInt>(m_plain.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      m_stream.push_back(static_cast<unsigned char>(adler >> shift));
+    return m_stream;
+  }
+
+private:
+  static constexpr int kDistanceExtra[32] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
+                                             4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
+                                             10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
+  void Bits(unsigned value, int count) {
+    for (int i = 0; i < count; ++i) {
+      m_pending |= ((value >> i) & 1u) << m_used;
+      if (++m_used == 8) {
+        m_stream.push_back(static_cast<unsigned char>(m_pending));
+        m_pending = 0;
+        m_used = 0;
+      }
+    }
+  }
+  // Huffman codes go out first bit first.
+  void Code(unsigned code, int length) {
+    for (int i = length - 1; i >= 0; --i) Bits(code >> i, 1);
+  }
+  void Symbol(int symbol) {
+    if (symbol < 144)
+      Code(0x30u + static_cast<unsigned>(symbol), 8);
+    else if (symbol < 256)
+      Code(0x190u + static_cast<unsigned>(symbol - 144), 9);
+    else if (symbol < 280)
+      Code(static_cast<unsigned>(symbol - 256), 7);
+    else
+      Code(0xc0u + static_cast<unsigned>(symbol - 280), 8);
+  }
+
+  Bytes m_stream, m_plain;
+  unsigned m_pending = 0;
+  int m_used = 0;
+};
+
+} // namespace
+
+// Whole streams followed by other bytes, streams cut short, destinations too small or empty, a
+// preset dictionary: the result, the length and the destination's bytes are zlib's, including the
+// part of the output zlib writes before it gives up.
+TEST(CCompressor, EdgeCasesMatchZlibsUncompressByteForByte) {
+  Bytes plain(40000);
+  for (size_t i = 0; i < plain.size(); ++i)
+    plain[i] = static_cast<unsigned char>(i % 7 == 0 ? i * 13 : 'a' + i % 26);
+  const Bytes packed = Packed(plain);
+  const int size = static_cast<int>(plain.size());
+  Bytes trailed = packed;
+  trailed.insert(trailed.end(), {0x78, 0x9c, 1, 2, 3});
+  const Bytes cut(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
+  Bytes cutInCheck(packed.begin(), packed.end() - 2);
+  Bytes flipped = packed;
+  flipped[packed.size() / 3] ^= 0x10;
+  Bytes dictionary = Packed({});
+  dictionary[1] = 0xbb; // FDICT set, header check still a multiple of 31
+  const Bytes empty = Packed({});
+
+  const struct {
+    const char* name;
+    const Bytes& stream;
+    int capacity;
+  } cases[] = {
+      {"whole", packed, size},
+      {"whole, room to spare", packed, size + 100},
+      {"followed by other bytes", trailed, size},
+      {"one byte too small", packed, size - 1},
+      {"half the room", packed, size / 2},
+      {"no room", packed, 0},
+      {"cut in half", cut, size},
+      {"cut in the check value", cutInCheck, size},
+      {"a bit flipped", flipped, size},
+      {"empty output, no room", empty, 0},
+      {"empty output, room", empty, 10},
+      {"preset dictionary", dictionary, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameAsZlib(c.stream, c.capacity);
+  }
+
+  // The facts the table relies on, so that it cannot pass by both sides going wrong together.
+  EXPECT_TRUE(Ours(trailed, size).ok);
+  EXPECT_EQ(Ours(trailed, size).length, size);
+  const Outcome small = Ours(packed, size / 2);
+  EXPECT_FALSE(small.ok);
+  EXPECT_TRUE(std::equal(small.destination.begin(), small.destination.end(), plain.begin()))
+      << "what was decoded before the destination filled up is in it";
+}
+
+// Codes the format reserves, in streams whose check value is right: zlib refuses them, and so must
+// any decoder behind UncompressZIP (some fast decoders read length 286 as 258 and distance 30 as
+// 24577). The last two cases use the neighbouring valid codes and must decode.
+TEST(CCompressor, ReservedCodesAreRefusedAsZlibRefusesThem) {
+  const auto build = [](int lengthSymbol, int distanceCode, int distance) {
+    FixedBlock block;
+    for (int i = 0; i < distance; ++i) block.Literal(static_cast<unsigned char>('a' + i % 23));
+    block.Match(lengthSymbol, distanceCode, 258, distance);
+    block.Literal('z');
+    return block.Finish();
+  };
+  const struct {
+    const char* name;
+    Bytes stream;
+    bool valid;
+  } cases[] = {
+      {"length 286", build(286, 0, 1), false},
+      {"length 287", build(287, 0, 1), false},
+      {"distance 30", build(285, 30, 24577), false},
+      {"distance 31", build(285, 31, 24577), false},
+      {"length 285, distance 0", build(285, 0, 1), true},
+      {"length 285, distance 29", build(285, 29, 24577), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome truth = Zlibs(c.stream, 30000);
+    ASSERT_EQ(truth.ok, c.valid);
+    ExpectSameAsZlib(c.stream, 30000);
+  }
 }

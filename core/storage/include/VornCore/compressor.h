@@ -7,9 +7,14 @@
 //
 // Lengths are in and out: on entry *destinationLength is the capacity of destination; on success
 // it becomes the number of bytes written. On failure (destination too small, no memory, a source
-// that is not one complete zlib stream, a null or negative argument) the call returns false,
-// *destinationLength keeps the capacity passed in and the destination's content is unspecified.
-// Nothing is logged.
+// that is not one complete zlib stream, a null or negative argument) the call returns false and
+// *destinationLength keeps the capacity passed in. Nothing is logged.
+//
+// UncompressZIP gives exactly what zlib's uncompress gives, on every source: bytes after a whole
+// stream are ignored, and after a failure the destination holds the output decoded before the
+// fault, the rest of it untouched. Decoders that are faster than zlib's accept some streams zlib
+// refuses (the reserved length and distance codes of the fixed Huffman code) and leave other
+// bytes in the destination when they fail, so zlib's stays.
 //
 // The compressed block does not record the uncompressed size: keep it (or a bound) elsewhere to
 // size the destination of UncompressZIP. A destination of the source length plus 0.1 per cent

@@ -1,0 +1,169 @@
+// CCompressor::UncompressZIP beside zlib's uncompress on the same source and a destination of the
+// same capacity and the same prior content: the result, the length and every byte of the
+// destination must agree, failures included (zlib leaves the output decoded before a fault in the
+// destination). Any faster decoder put behind UncompressZIP has to pass this.
+//
+// Input: bytes 0-1 the capacity (little-endian), byte 2 the mode, byte 3 a parameter, then the
+// payload. Mode % 3:
+//   0  the payload is the source as it is;
+//   1  the payload compressed by zlib at level (mode / 3) % 10, then cut short by the parameter's
+//      low nibble in bytes, one bit flipped at a place the parameter's high nibble picks (none for
+//      0); with bit 4 of the mode set, up to 9 of the payload's first bytes follow the stream;
+//   2  one block of the fixed Huffman code built from the payload, two bytes a symbol: literals
+//      and matches whose length symbol (257-287) and distance code (0-31) may be the reserved ones,
+//      closed by a correct Adler-32 of the bytes a lenient decoder would give.
+#include "fuzz_support.h"
+
+#include <VornCore/compressor.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using VornCore::CCompressor;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+// A block of exactly size bytes filled with a pattern, so a write past it is an overrun and a
+// byte left unwritten is seen.
+std::unique_ptr<unsigned char[]> Filled(size_t size) {
+  std::unique_ptr<unsigned char[]> block(new unsigned char[size == 0 ? 1 : size]);
+  for (size_t i = 0; i < (size == 0 ? 1 : size); ++i)
+    block[i] = static_cast<unsigned char>(0x5a ^ i);
+  return block;
+}
+
+constexpr int kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10,  11, 13, 15,
+                                 17, 19,  23,  27,  31,  35,  43,  51,  59, 67, 83,
+                                 99, 115, 131, 163, 195, 227, 258, 258, 258};
+constexpr int kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
+constexpr int kDistanceBase[32] = {1,    2,    3,    4,     5,     7,     9,     13,
+                                   17,   25,   33,   49,    65,    97,    129,   193,
+                                   257,  385,  513,  769,   1025,  1537,  2049,  3073,
+                                   4097, 6145, 8193, 12289, 16385, 24577, 24577, 24577};
+constexpr int kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
+
+class FixedBlockWriter {
+public:
+  FixedBlockWriter() : m_stream{0x78, 0x9c} {
+    Bits(1, 1); // the final block
+    Bits(1, 2); // of the fixed code
+  }
+  void Literal(unsigned char byte) {
+    Symbol(byte);
+    m_plain.push_back(byte);
+  }
+  // Extra bits 0 for both: the base length and distance of the codes.
+  void Match(int lengthSymbol, int distanceCode) {
+    Symbol(lengthSymbol);
+    Bits(0, kLengthExtra[lengthSymbol - 257]);
+    Code(static_cast<unsigned>(distanceCode), 5);
+    Bits(0, kDistanceExtra[distanceCode]);
+    const size_t distance = static_cast<size_t>(kDistanceBase[distanceCode]);
+    for (int i = 0; i < kLengthBase[lengthSymbol - 257]; ++i)
+      m_plain.push_back(distance <= m_plain.size() ? m_plain[m_plain.size() - distance] : 0);
+  }
+  Bytes Finish() {
+    Symbol(256);
+    if (m_used != 0) m_stream.push_back(static_cast<unsigned char>(m_pending));
+    const uLong adler = adler32(1, m_plain.data(), static_cast<uInt>(m_plain.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      m_stream.push_back(static_cast<unsigned char>(adler >> shift));
+    return m_stream;
+  }
+
+private:
+  void Bits(unsigned value, int count) {
+    for (int i = 0; i < count; ++i) {
+      m_pending |= ((value >> i) & 1u) << m_used;
+      if (++m_used == 8) {
+        m_stream.push_back(static_cast<unsigned char>(m_pending));
+        m_pending = 0;
+        m_used = 0;
+      }
+    }
+  }
+  void Code(unsigned code, int length) {
+    for (int i = length - 1; i >= 0; --i) Bits(code >> i, 1);
+  }
+  void Symbol(int symbol) {
+    if (symbol < 144)
+      Code(0x30u + static_cast<unsigned>(symbol), 8);
+    else if (symbol < 256)
+      Code(0x190u + static_cast<unsigned>(symbol - 144), 9);
+    else if (symbol < 280)
+      Code(static_cast<unsigned>(symbol - 256), 7);
+    else
+      Code(0xc0u + static_cast<unsigned>(symbol - 280), 8);
+  }
+
+  Bytes m_stream, m_plain;
+  unsigned m_pending = 0;
+  int m_used = 0;
+};
+
+Bytes Source(int mode, unsigned parameter, const uint8_t* payload, size_t size) {
+  if (mode % 3 == 0) return Bytes(payload, payload + size);
+  if (mode % 3 == 1) {
+    uLongf length = compressBound(static_cast<uLong>(size));
+    Bytes stream(length);
+    if (compress2(stream.data(), &length, payload, static_cast<uLong>(size), (mode / 3) % 10) !=
+        Z_OK)
+      std::abort();
+    stream.resize(length - std::min<uLongf>(length, parameter & 15));
+    if ((parameter >> 4) != 0 && !stream.empty())
+      stream[((parameter >> 4) * 7919u) % stream.size()] ^=
+          static_cast<unsigned char>(1u << (parameter & 7));
+    if ((mode & 0x10) != 0)
+      stream.insert(stream.end(), payload, payload + std::min<size_t>(size, 9));
+    return stream;
+  }
+  FixedBlockWriter writer;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    if ((payload[i] & 0x80) == 0) {
+      writer.Literal(payload[i + 1]);
+    } else {
+      writer.Match(257 + (payload[i] & 0x7f) % 31, payload[i + 1] % 32);
+    }
+  }
+  return writer.Finish();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  VornFuzz::QuietLibrary();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4 || size > 65536) return 0;
+  const int capacity = data[0] | (data[1] << 8);
+  const Bytes stream = Source(data[2], data[3], data + 4, size - 4);
+  // The source in a block of its exact size, so that a read past it is an overrun.
+  auto source = Filled(stream.size());
+  if (!stream.empty()) std::memcpy(source.get(), stream.data(), stream.size());
+  const int sourceLength = static_cast<int>(stream.size());
+
+  auto ours = Filled(static_cast<size_t>(capacity));
+  int ourLength = capacity;
+  const bool ourOk = CCompressor::UncompressZIP(ours.get(), &ourLength, source.get(), sourceLength);
+
+  auto truth = Filled(static_cast<size_t>(capacity));
+  uLongf truthLength = static_cast<uLongf>(capacity);
+  const bool truthOk =
+      uncompress(truth.get(), &truthLength, source.get(), static_cast<uLong>(sourceLength)) == Z_OK;
+
+  VORN_FUZZ_CHECK(ourOk == truthOk);
+  VORN_FUZZ_CHECK(ourLength == (truthOk ? static_cast<int>(truthLength) : capacity));
+  VORN_FUZZ_CHECK(std::memcmp(ours.get(), truth.get(), capacity == 0 ? 1 : capacity) == 0);
+  return 0;
+}

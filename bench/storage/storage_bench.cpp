@@ -126,6 +126,37 @@ BENCHMARK(BM_ByteVector_MemcpyInt)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 
+// The floor of a checked reader that keeps its cursor in memory, as a storage must between calls:
+// one bounds check and one cursor store per value, nothing else. Byte loads may alias the cursor,
+// so neither the store nor the loop can be hoisted or vectorised.
+struct BareCursor {
+  const uint8_t* buffer;
+  uint32_t used;
+  uint32_t size;
+};
+
+void BM_BareCursor_ReadInt(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = GetImages().ints;
+  BareCursor cursor{bytes.data(), 0, static_cast<uint32_t>(bytes.size())};
+  BareCursor* c = &cursor;
+  benchmark::DoNotOptimize(c);
+  for (auto _ : state) {
+    c->used = 0;
+    unsigned sum = 0;
+    for (int i = 0; i < kInts; ++i) {
+      int v = 0;
+      if (c->size - c->used >= 4) {
+        std::memcpy(&v, c->buffer + c->used, 4);
+        c->used += 4;
+      }
+      sum += static_cast<unsigned>(v);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_BareCursor_ReadInt)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
 void BM_Storage_GetVector3(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = GetImages().vectors;
   VornCore::CIOStorage s;

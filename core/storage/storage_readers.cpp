@@ -12,11 +12,8 @@ constexpr std::size_t kMaxChunkName = 1023;
 
 } // namespace
 
-unsigned char* CIOStorage::GetString() {
-  m_bitState = m_readMask = 0;
+unsigned char* CIOStorage::ReadLongText(unsigned char* start, std::size_t rest) {
   CustomCell* cell = m_currentCell;
-  unsigned char* start = cell->buffer + cell->usedSize;
-  std::size_t rest = cell->maxSize - cell->usedSize;
   const void* zero = std::memchr(start, 0, rest);
   if (zero != nullptr) {
     std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - start);

@@ -28,12 +28,6 @@ constexpr uint16_t kMaxAddresses = 32768; // the most a 16-bit count reaches by 
 
 } // namespace
 
-CIOStorage& CIOStorage::Store(const char* text) {
-  if (m_bitState != 0) EndBits();
-  if (text != nullptr) AppendBytes(text, std::strlen(text));
-  return *this;
-}
-
 CIOStorage& CIOStorage::Store(const String& text) { return Store(text.Get()); }
 
 CIOStorage& CIOStorage::Store(const UniqueID& id) {

@@ -420,3 +420,50 @@ TEST(CIOStorage, RandomValueSequencesRoundTrip) {
     EXPECT_EQ(copy.GetCellRemainingSize(), 0u);
   }
 }
+
+// GetString scans short texts in place and hands long ones on: every text length, start and cell
+// size around that boundary gives memchr's answer, the cursor after the zero byte (or at the end)
+// and the address PushAddress takes (the zero byte, or the last byte when there is none).
+TEST(CIOStorage, GetStringAgreesWithMemchrAtEveryLengthAndEnd) {
+  for (unsigned size = 1; size <= 48; ++size) {
+    for (unsigned start = 0; start < size; ++start) {
+      for (unsigned zeroAt = start; zeroAt <= size; ++zeroAt) { // size: no zero byte
+        Bytes bytes(size);
+        for (unsigned i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>('a' + i % 26);
+        if (zeroAt < size) bytes[zeroAt] = 0;
+        SCOPED_TRACE("size " + std::to_string(size) + " start " + std::to_string(start) + " zero " +
+                     std::to_string(zeroAt));
+        Loaded in(bytes);
+        CIOStorage& s = in.storage;
+        s.Reset(start);
+        const unsigned char* text = s.GetString();
+        const void* zero = std::memchr(bytes.data() + start, 0, size - start);
+        const std::size_t length =
+            zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) -
+                                                       (bytes.data() + start))
+                            : size - start;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text)),
+                  std::string(bytes.begin() + start, bytes.begin() + start + length));
+        EXPECT_EQ(s.GetCellUsedSize(), zero != nullptr ? start + length + 1 : size);
+        ASSERT_TRUE(s.PushAddress());
+        s.PopAddressAndStore('#');
+        Bytes patched = bytes;
+        patched[zero != nullptr ? start + length : size - 1] = '#';
+        s.Reset(0);
+        for (unsigned i = 0; i < size; ++i) ASSERT_EQ(s.GetByte(), patched[i]) << "byte " << i;
+      }
+    }
+  }
+}
+
+// A half-read byte is dropped by GetString whichever way it finds the zero byte.
+TEST(CIOStorage, GetStringAfterGetBitStartsAtTheNextByte) {
+  for (std::size_t length : {0u, 3u, 7u, 8u, 31u, 32u, 40u}) {
+    Bytes bytes = Concat({{0xA0}, Bytes(length, 'x'), {0, 0x80}});
+    Loaded in(bytes);
+    CIOStorage& s = in.storage;
+    EXPECT_TRUE(s.GetBit());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s.GetString())), std::string(length, 'x'));
+    EXPECT_TRUE(s.GetBit()) << "a new byte is fetched after the text, length " << length;
+  }
+}

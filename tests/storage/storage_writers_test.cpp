@@ -535,3 +535,31 @@ TEST(CIOStorage, StoringAStorageAppendsItsContent) {
   holder.Store(&bits);
   EXPECT_EQ(Content(holder), (Bytes{'c', 0xC0})) << "the other's pending bits are stored too";
 }
+
+// A text that fits the current cell is copied in place (short ones word by word), one that does
+// not runs on into a new cell: around that boundary, and for every length the short copies treat
+// apart, the content, the cells' use and the address PushAddress takes (the text's last byte; an
+// empty text leaves it at the previous value) are the same either way.
+TEST(CIOStorage, TextsAroundTheEndOfTheCell) {
+  constexpr unsigned kCell = 20;
+  for (unsigned used = 0; used <= kCell; ++used) {
+    for (std::size_t length = 0; length <= kCell + 4; ++length) {
+      SCOPED_TRACE("used " + std::to_string(used) + " length " + std::to_string(length));
+      CIOStorage s(kCell);
+      Bytes before(used, '.');
+      if (used != 0) s.Store(before.data(), used);
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i);
+      s.Store(text.c_str());
+      EXPECT_EQ(s.GetSize(), used + length);
+      EXPECT_EQ(s.GetCellUsedSize(), used + length <= kCell ? used + length : used + length - kCell)
+          << "what does not fit goes to the next cell";
+      if (used + length == 0) continue; // nothing written: the address is the cell's start
+      ASSERT_TRUE(s.PushAddress());
+      s.PopAddressAndStore('#');
+      Bytes expected = Concat({before, TextBytes(text)});
+      expected.back() = '#';
+      EXPECT_EQ(Content(s), expected);
+    }
+  }
+}

@@ -155,6 +155,26 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
   return *::new (slot) T(value);
 }
 
+// memcpy of n bytes; up to 16 of them are copied here as two overlapping words, which saves the
+// call for the short texts that make most records. No byte outside the n is read or written.
+inline void CopyShortOrLong(unsigned char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 // What the variable-argument StoreASCII passes on through C varargs: numbers, enumerations and
 // pointers. A class object such as a String would go through `...` as raw bytes.
 template <class T>
@@ -250,7 +270,11 @@ public:
     return StoreUnsigned(bits);
   }
   // The characters alone; null or empty texts write nothing.
-  CIOStorage& Store(const char* text);
+  CIOStorage& Store(const char* text) {
+    if (m_bitState != 0) EndBits();
+    if (text != nullptr) AppendText(text, std::strlen(text));
+    return *this;
+  }
   CIOStorage& Store(const String& text);
   CIOStorage& Store(const UniqueID& id);
   CIOStorage& Store(const CVector2& v) { return StoreFloats(v); }
@@ -342,7 +366,25 @@ public:
   // signalling NaN into a quiet one; GetDword gives the stored bits unchanged on every host.
   float GetFloat() { return detail::BitsFloat(ReadUnsigned<uint32_t>()); }
   // The zero-terminated text in place; the cursor moves past its zero byte.
-  unsigned char* GetString();
+  unsigned char* GetString() {
+    if ((m_bitState | m_readMask) != 0) m_bitState = m_readMask = 0;
+    CustomCell* cell = m_currentCell;
+    unsigned char* start = cell->buffer + cell->usedSize;
+    std::size_t rest = cell->maxSize - cell->usedSize;
+    // Short texts are scanned here, eight bytes at a time and never past the cell's end; longer
+    // ones (and a cell's last bytes) go to memchr.
+    for (std::size_t offset = 0; offset < kInlineTextScan && offset + 8 <= rest; offset += 8) {
+      const uint64_t word = detail::GetLittle<uint64_t>(start + offset);
+      const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+      if (zeros != 0) {
+        const std::size_t length = offset + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+        m_position = start + length;
+        cell->usedSize += static_cast<uint32_t>(length + 1);
+        return start;
+      }
+    }
+    return ReadLongText(start, rest);
+  }
   // The record's time and counter in a UniqueID the storage holds, one per record address.
   const UniqueID& GetUniqueID();
   const CVector2& GetVector2() { return ReadFloats<CVector2>(); }
@@ -396,6 +438,23 @@ private:
   }
   // Appends n bytes (or n zero bytes with null data), running on into new cells as needed.
   void AppendBytes(const void* data, std::size_t n);
+  // AppendBytes for a text: one that fits in the current cell is copied here.
+  void AppendText(const char* text, std::size_t n) {
+    CustomCell* cell = m_currentCell;
+    // 1 <= n <= free in one test: n - 1 wraps for an empty text.
+    if (n - 1 < std::size_t{cell->maxSize - cell->usedSize}) {
+      unsigned char* to = cell->buffer + cell->usedSize;
+      detail::CopyShortOrLong(to, text, n);
+      cell->usedSize += static_cast<uint32_t>(n);
+      m_position = to + n - 1;
+    } else if (n != 0) {
+      AppendBytes(text, n);
+    }
+  }
+  // The bytes GetString scans in place before it hands the text to ReadLongText.
+  static constexpr std::size_t kInlineTextScan = 32;
+  // GetString from start, with rest bytes left in the cell, through memchr.
+  unsigned char* ReadLongText(unsigned char* start, std::size_t rest);
   CIOStorage& StoreFormatted(const char* format, ...) VORN_PRINTF_FORMAT(2, 3);
   // The text form of a number (no line feed to translate).
   CIOStorage& StoreNumberText(const char* text, int length);

@@ -3,6 +3,7 @@
 
 #include "base/array_instantiation.h"
 #include "clock.h"
+#include "text/string_block.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -116,6 +117,32 @@ unsigned long CProfiler::GetAverageCYCLE() const {
 CData* CProfiler::GetCopy() { return nullptr; }
 
 CProfilerManager::CProfilerManager() { Log("Initializing ProfilerManager\n"); }
+
+// As the general look-up: names compared as operator== compares them, the highest version winning
+// and the earliest entry among equal versions. Two texts equal without regard to case have the
+// same folded key, so an entry whose key differs from the name's cannot match; a key of 0 (an
+// empty text, or one changed through a writable accessor) settles nothing.
+int CProfilerManager::GetDataIndex(const String& name) const {
+  const uint16_t wanted = detail::FoldedKey(name.Get());
+  int found = -1;
+  for (int i = 0; i < m_dataList.Size(); ++i) {
+    CProfiler* data = m_dataList.GetEntry(i);
+    if (data == nullptr) continue;
+    const String& candidate = data->GetName();
+    if (wanted != 0) {
+      const uint16_t key = detail::FoldedKey(candidate.Get());
+      if (key != 0 && key != wanted) continue;
+    }
+    if (!(candidate == name)) continue;
+    if (found < 0 || data->GetVersion() > m_dataList.GetEntry(found)->GetVersion()) found = i;
+  }
+  return found;
+}
+
+CProfiler* CProfilerManager::GetData(const String& name) const {
+  const int index = GetDataIndex(name);
+  return index >= 0 ? m_dataList.GetEntry(index) : nullptr;
+}
 
 CProfilerManager::~CProfilerManager() {
   Log("Releasing ProfilerManager\n");

@@ -1,7 +1,9 @@
-// String: building, editing, searching and cutting. Comparison lives in string_compare.cpp,
-// the parsers in string_parse.cpp and the similarity score in fuzzy_compare.cpp.
-#include "string_block.h"
+// String: building, editing and cutting. Comparison lives in string_compare.cpp, the searches in
+// string_search.cpp, the parsers in string_parse.cpp and the similarity score in
+// fuzzy_compare.cpp.
 #include <VornCore/string.h>
+
+#include "text/string_block.h"
 
 #include "base/ascii.h"
 #include "base/numbers.h"
@@ -10,6 +12,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace VornCore {
 namespace {
@@ -22,20 +28,104 @@ char g_formatBuffer[kFormatBufferSize];
 char g_floatBuffer[kNumberBufferSize];
 char g_intBuffer[kNumberBufferSize];
 
-// A block for a text of length n: whole granules, zero from the terminator on (see
-// text/string_block.h for why).
-char* NewBlock(std::size_t length) {
-  const std::size_t bytes = detail::BlockBytes(length);
-  char* block = new char[bytes];
-  std::memset(block + length, 0, bytes - length);
-  return block;
+// A new block for a text of length n, its header keeping n; the caller writes the characters.
+char* AllocateBlock(std::size_t length) {
+  char* block = new char[detail::kHeaderBytes + detail::BlockBytes(length)];
+  new (block) detail::BlockHeader(length);
+  return block + detail::kHeaderBytes;
 }
 
-// A new block holding n bytes of s and a terminating zero.
+// The characters of a new block for a text of length n: the header keeps n, the characters are
+// whole granules, zero from the terminator on (see text/string_block.h for why). The caller
+// writes the n characters.
+char* NewBlock(std::size_t length) {
+  char* text = AllocateBlock(length);
+  std::memset(text + length, 0, detail::BlockBytes(length) - length);
+  return text;
+}
+
+void FreeBlock(char* text) {
+  if (text != nullptr) delete[](text - detail::kHeaderBytes);
+}
+
+#if defined(__SSE2__)
+
+// Texts of up to 64 bytes are copied in at most four 16-byte steps, the last ones ending at the
+// text's end, into a block whose padding was cleared first: no calls to memset and memcpy, whose
+// set-up costs more than the copy of a name or a line.
+constexpr std::size_t kShortCopy = 64;
+
+inline void Copy16(char* to, const char* from) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+}
+
+template <class Word> inline void CopyTwoWords(char* to, const char* from, std::size_t n) {
+  Word head = 0;
+  Word tail = 0;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// n bytes, n at most kShortCopy; the steps overlap where n is not a multiple of their size.
+void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n > 32) {
+    Copy16(to, from);
+    Copy16(to + 16, from + 16);
+    Copy16(to + n - 32, from + n - 32);
+    Copy16(to + n - 16, from + n - 16);
+  } else if (n >= 16) {
+    Copy16(to, from);
+    Copy16(to + n - 16, from + n - 16);
+  } else if (n >= 8) {
+    CopyTwoWords<uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    CopyTwoWords<uint32_t>(to, from, n);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// A new block holding n bytes of s, none of them zero, and a terminating zero.
 char* CopyBlock(const char* s, std::size_t n) {
-  char* block = NewBlock(n);
-  if (n != 0) std::memcpy(block, s, n);
-  return block;
+  if (n > kShortCopy) {
+    char* text = NewBlock(n);
+    std::memcpy(text, s, n);
+    return text;
+  }
+  char* text = AllocateBlock(n);
+  // From the 16-byte step holding the terminator to the block's end: one or two steps, since
+  // the block ends less than 32 bytes after the terminator. The copy rewrites the characters
+  // among them.
+  const std::size_t zeroFrom = n & ~std::size_t{15};
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text + zeroFrom), _mm_setzero_si128());
+  if (zeroFrom + 16 < detail::BlockBytes(n))
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + zeroFrom + 16), _mm_setzero_si128());
+  CopyShort(text, s, n);
+  return text;
+}
+
+#else
+
+// A new block holding n bytes of s, none of them zero, and a terminating zero.
+char* CopyBlock(const char* s, std::size_t n) {
+  char* text = NewBlock(n);
+  if (n != 0) std::memcpy(text, s, n);
+  return text;
+}
+
+#endif
+
+// The length of a text: kept in its block, or 0 for no text.
+std::size_t LengthOf(const char* text) { return text != nullptr ? detail::TextLength(text) : 0; }
+
+// A copy of another String's text, or null for none.
+char* CopyText(const char* text) {
+  return text != nullptr ? CopyBlock(text, detail::TextLength(text)) : nullptr;
 }
 
 // Both number forms fit their buffers' 255 characters whatever the value: a float's "%.4f" has
@@ -62,9 +152,9 @@ const char* FormatInt(int value) {
 
 String::String(const char* s) : m_text(s != nullptr ? CopyBlock(s, std::strlen(s)) : nullptr) {}
 
-String::String(const String& other) : String(other.m_text) {}
+String::String(const String& other) : m_text(CopyText(other.m_text)) {}
 
-String::~String() { delete[] m_text; }
+String::~String() { FreeBlock(m_text); }
 
 String& String::operator=(const char* s) {
   Set(s);
@@ -78,7 +168,7 @@ String& String::operator=(const String& other) {
 
 String& String::operator=(String&& other) noexcept {
   if (this != &other) {
-    delete[] m_text;
+    FreeBlock(m_text);
     m_text = other.m_text;
     other.m_text = nullptr;
   }
@@ -95,9 +185,9 @@ String& String::operator=(float value) {
   return *this;
 }
 
-void String::Adopt(char* block) {
-  delete[] m_text;
-  m_text = block;
+void String::Adopt(char* text) {
+  FreeBlock(m_text);
+  m_text = text;
 }
 
 bool String::Set(const char* s) {
@@ -106,7 +196,11 @@ bool String::Set(const char* s) {
   return true;
 }
 
-bool String::Set(const String& other) { return Set(other.m_text); }
+bool String::Set(const String& other) {
+  // The copy is made before the old block goes: other may be this String.
+  Adopt(CopyText(other.m_text));
+  return true;
+}
 
 bool String::Set(const char* s, int n) {
   if (s == nullptr) {
@@ -114,7 +208,14 @@ bool String::Set(const char* s, int n) {
     return true;
   }
   if (n < 0) return false;
-  Adopt(CopyBlock(s, static_cast<std::size_t>(n)));
+  const auto count = static_cast<std::size_t>(n);
+  char* text = NewBlock(count);
+  if (count != 0) std::memcpy(text, s, count);
+  // The bytes behind an embedded zero are kept, but the text ends at the first zero.
+  const void* zero = std::memchr(text, 0, count);
+  if (zero != nullptr)
+    detail::HeaderOf(text).length = static_cast<uint32_t>(static_cast<const char*>(zero) - text);
+  Adopt(text);
   return true;
 }
 
@@ -141,19 +242,23 @@ bool String::Resize(uint32_t n) {
   return true;
 }
 
-uint32_t String::GetLength() const {
-  return m_text != nullptr ? static_cast<uint32_t>(std::strlen(m_text)) : 0;
-}
+uint32_t String::GetLength() const { return static_cast<uint32_t>(LengthOf(m_text)); }
 
 char String::GetAt(uint32_t i) const { return i < GetLength() ? m_text[i] : '\0'; }
 
 String& String::SetAt(unsigned char c, uint32_t i) {
-  if (i < GetLength()) m_text[i] = static_cast<char>(c);
+  if (i < GetLength()) {
+    m_text[i] = static_cast<char>(c);
+    detail::BlockHeader& header = detail::HeaderOf(m_text);
+    header.key.store(0, std::memory_order_relaxed);
+    if (c == 0) header.length = i;
+  }
   return *this;
 }
 
 // Editing -----------------------------------------------------------------------------------------
 
+// Case changes keep the length and the folded key.
 String& String::ToUpper() {
   detail::AsciiUpperInPlace(m_text);
   return *this;
@@ -168,11 +273,18 @@ uint32_t String::Replace(char from, char to) {
   // The length is fixed first: writing a 0 must not hide the positions behind it.
   const uint32_t length = GetLength();
   uint32_t count = 0;
+  uint32_t firstZero = length;
   for (uint32_t i = 0; i < length; ++i) {
     if (m_text[i] == from) {
       m_text[i] = to;
+      if (count == 0 && to == '\0') firstZero = i;
       ++count;
     }
+  }
+  if (count != 0) {
+    detail::BlockHeader& header = detail::HeaderOf(m_text);
+    header.key.store(0, std::memory_order_relaxed);
+    if (firstZero < header.length) header.length = firstZero;
   }
   return count;
 }
@@ -238,58 +350,7 @@ String operator+(const char* a, const String& b) { return Concatenate(a, b.Get()
 String operator+(const String& a, char* b) { return Concatenate(a.Get(), b); }
 String operator+(char* a, const String& b) { return Concatenate(a, b.Get()); }
 
-// Searching and cutting ---------------------------------------------------------------------------
-
-namespace {
-
-// The last candidate position of a search, or -1 when the range is empty.
-int64_t LastCandidate(uint32_t length, uint32_t start, int32_t end) {
-  if (start >= length) return -1;
-  if (end == -1) return length - 1;
-  const uint32_t last = static_cast<uint32_t>(end);
-  if (last < start) return -1;
-  return std::min(last, length - 1);
-}
-
-} // namespace
-
-int32_t String::Find(unsigned char c, uint32_t start, int32_t end) const {
-  const int64_t last = LastCandidate(GetLength(), start, end);
-  if (last < 0) return -1;
-  const void* hit = std::memchr(m_text + start, c, static_cast<std::size_t>(last - start + 1));
-  return hit != nullptr ? static_cast<int32_t>(static_cast<const char*>(hit) - m_text) : -1;
-}
-
-int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
-  if (pattern.IsEmpty()) return -1;
-  const uint32_t length = GetLength();
-  int64_t last = LastCandidate(length, start, end);
-  if (last < 0) return -1;
-  // The match itself must lie inside the text, whatever end allows for its start.
-  const std::size_t patternLength = std::strlen(pattern.m_text);
-  if (patternLength > length) return -1;
-  last = std::min(last, static_cast<int64_t>(length - patternLength));
-  const char first = pattern.m_text[0];
-  const char* p = m_text + start;
-  const char* const stop = m_text + last; // last candidate, inclusive
-  while (p <= stop) {
-    p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(stop - p + 1)));
-    if (p == nullptr) return -1;
-    if (std::memcmp(p + 1, pattern.m_text + 1, patternLength - 1) == 0) {
-      return static_cast<int32_t>(p - m_text);
-    }
-    ++p;
-  }
-  return -1;
-}
-
-int32_t String::ReverseFind(unsigned char c) const {
-  const uint32_t length = GetLength();
-  for (uint32_t i = length; i-- > 0;) {
-    if (static_cast<unsigned char>(m_text[i]) == c) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
+// Cutting -----------------------------------------------------------------------------------------
 
 String String::Mid(uint32_t start, uint32_t count) const {
   const uint32_t length = GetLength();
@@ -309,15 +370,6 @@ String String::Right(uint32_t count) const {
   const uint32_t length = GetLength();
   if (count > length) return Mid(length, 0);
   return Mid(length - count, UINT32_MAX);
-}
-
-int32_t String::GetEndOfLine(int32_t from) const {
-  return Find(static_cast<unsigned char>('\n'), static_cast<uint32_t>(from), -1);
-}
-
-int32_t String::NextLine(int32_t from) const {
-  const int32_t end = GetEndOfLine(from);
-  return end < 0 ? -1 : end + 1;
 }
 
 } // namespace VornCore

@@ -4,11 +4,18 @@
 // On x86-64 the scan runs a granule (32 bytes) at a time, with AVX2 where the processor has it and
 // SSE2 otherwise; elsewhere it runs byte by byte. The wide steps only find the first byte that
 // decides: the result is always that of the byte-by-byte rule.
+//
+// Against a pointer, whose text may end anywhere and may not be read past its terminator, the
+// first bytes are compared alone: most different texts are decided there. Otherwise the other
+// text is measured (as far as the String's own text reaches, the comparison is decided by then)
+// and both are read in windows, the last one ending at the measured end; below 16 bytes the other
+// text's bytes are gathered by two overlapping loads within it.
 #include <VornCore/string.h>
 
-#include "string_block.h"
 #include "string_compare_path.h"
+#include "text/string_block.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +41,15 @@ inline int32_t CompareFrom(const unsigned char* a, const unsigned char* b, std::
     const int32_t cb = FoldByte(b[i]);
     if (ca != cb || ca == 0) return ca - cb;
   }
+}
+
+// The bytes of the other text b that may be read from offset from on, where neither text has
+// ended: up to its terminator, or up to the terminator of the String's text a (of length la),
+// whichever comes first. The comparison is decided within them, at the first difference or at
+// that terminator. strlen rather than strnlen: it needs no bound, so it can run while the
+// String's length is still being fetched.
+inline std::size_t OwnedBytes(const unsigned char* b, std::size_t from, std::size_t la) {
+  return std::min(from + std::strlen(reinterpret_cast<const char*>(b) + from), la) + 1;
 }
 
 #if defined(__SSE2__)
@@ -65,6 +81,66 @@ inline uint32_t StopGranuleSse2(const unsigned char* a, const unsigned char* b) 
   return StopSse2(a, b) | (StopSse2(a + 16, b + 16) << 16);
 }
 
+// The stop mask of a window whose bytes of b were gathered into y.
+inline uint32_t StopSse2(__m128i x, __m128i y) {
+  const __m128i go = _mm_min_epu8(_mm_cmpeq_epi8(FoldSse2(x), FoldSse2(y)), x);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(go, _mm_setzero_si128())));
+}
+
+inline uint64_t Load64(const unsigned char* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+inline uint32_t Load32(const unsigned char* p) {
+  uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The first n bytes at p (n from 1 to 15) in the low lanes, zeros above, reading nothing past
+// p + n: two overlapping loads, the upper one shifted down over the bytes the lower one has.
+inline __m128i LoadShort(const unsigned char* p, std::size_t n) {
+  if (n >= 8) {
+    const uint64_t high = n > 8 ? Load64(p + n - 8) >> (8 * (16 - n)) : 0;
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(Load64(p)));
+  }
+  uint64_t low = 0;
+  if (n >= 4) {
+    const uint64_t high = n > 4 ? Load32(p + n - 4) >> (8 * (8 - n)) : 0;
+    low = Load32(p) | (high << 32);
+  } else {
+    low = p[0] | (uint64_t{p[n / 2]} << (8 * (n / 2))) | (uint64_t{p[n - 1]} << (8 * (n - 1)));
+  }
+  return _mm_set_epi64x(0, static_cast<long long>(low));
+}
+
+// Both texts own their first owned bytes, and the comparison is decided among them: windows of
+// 16, the last one ending at owned (the bytes it shares with the one before are equal and not the
+// end, so they stop nothing). Below 16, b's bytes are gathered; a, a block, owns its first
+// granule whole.
+inline int32_t CompareOwnedSse2(const unsigned char* a, const unsigned char* b, std::size_t owned) {
+  if (owned < 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    // The lanes from owned on hold zeros for b and may differ, but a stop comes before them.
+    const uint32_t stop = StopSse2(x, LoadShort(b, owned));
+    return ResultAt(a, b, static_cast<unsigned>(__builtin_ctz(stop)));
+  }
+  std::size_t i = 0;
+  for (; owned - i >= 16; i += 16) {
+    const uint32_t stop = StopSse2(a + i, b + i);
+    if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
+  }
+  const std::size_t last = owned - 16;
+  const uint32_t stop = StopSse2(a + last, b + last);
+  return ResultAt(a, b, last + static_cast<unsigned>(__builtin_ctz(stop)));
+}
+
+int32_t CompareSse2(const unsigned char* a, const unsigned char* b, std::size_t la) {
+  return CompareOwnedSse2(a, b, OwnedBytes(b, 1, la));
+}
+
 __attribute__((target("avx2"))) inline __m256i FoldAvx2(__m256i x) {
   const __m256i shifted = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(128 - 'A')));
   const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
@@ -79,18 +155,20 @@ __attribute__((target("avx2"))) inline uint32_t StopAvx2(const unsigned char* a,
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(go, _mm256_setzero_si256())));
 }
 
-// Granule loops, one per instruction set. limit is the number of bytes the second text is known
-// to own (SIZE_MAX for a block); the first text is a block. The deciding byte is found a granule
-// at a time and gives the result; past the last granule the second text owns, the byte-wise rule
-// takes over.
+// Scans, one pair per instruction set: a block against a block, and a block of length la
+// against a text of unknown length whose first byte matched (see the top of the file).
 __attribute__((target("avx2"))) int32_t CompareAvx2(const unsigned char* a, const unsigned char* b,
-                                                    std::size_t limit) {
+                                                    std::size_t la) {
+  const std::size_t owned = OwnedBytes(b, 1, la);
+  if (owned < kGranule) return CompareOwnedSse2(a, b, owned);
   std::size_t i = 0;
-  for (; limit - i >= kGranule; i += kGranule) {
+  for (; owned - i >= kGranule; i += kGranule) {
     const uint32_t stop = StopAvx2(a + i, b + i);
     if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
   }
-  return CompareFrom(a, b, i);
+  const std::size_t last = owned - kGranule;
+  const uint32_t stop = StopAvx2(a + last, b + last);
+  return ResultAt(a, b, last + static_cast<unsigned>(__builtin_ctz(stop)));
 }
 
 // Two blocks: the text that ends first owns the granule it ends in, so the loop needs no limit.
@@ -100,15 +178,6 @@ __attribute__((target("avx2"))) int32_t CompareBlocksAvx2(const unsigned char* a
     const uint32_t stop = StopAvx2(a + i, b + i);
     if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
   }
-}
-
-int32_t CompareSse2(const unsigned char* a, const unsigned char* b, std::size_t limit) {
-  std::size_t i = 0;
-  for (; limit - i >= kGranule; i += kGranule) {
-    const uint32_t stop = StopGranuleSse2(a + i, b + i);
-    if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
-  }
-  return CompareFrom(a, b, i);
 }
 
 int32_t CompareBlocksSse2(const unsigned char* a, const unsigned char* b, std::size_t) {
@@ -133,7 +202,8 @@ int32_t CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t
   return CompareFrom(a, b, 0);
 }
 
-// The scans of one path: block with block, and block with a text owning limit bytes.
+// The scans of one path: block with block, and block (of the length given) with a text whose
+// first byte matched the block's, neither of them the end.
 using CompareScan = int32_t (*)(const unsigned char*, const unsigned char*, std::size_t);
 struct CompareScans {
   CompareScan blocks;
@@ -173,8 +243,22 @@ bool SetComparePathForTesting(ComparePath path) {
   const ComparePath best = DetectPath();
   const bool available = path == ComparePath::kBytes || path == best ||
                          (path == ComparePath::kSse2 && best == ComparePath::kAvx2);
-  if (available) g_scans = ScansOf(path);
+  if (available) {
+    g_scans = ScansOf(path);
+    SelectSearchPath(path);
+  }
   return available;
+}
+
+uint16_t ComputeFoldedKey(const char* text, std::size_t length) noexcept {
+  // FNV-1a over the folded bytes, its two halves folded together.
+  uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    hash ^= static_cast<uint32_t>(FoldByte(static_cast<unsigned char>(text[i])));
+    hash *= 16777619u;
+  }
+  const auto key = static_cast<uint16_t>(hash ^ (hash >> 16));
+  return key != 0 ? key : uint16_t{1};
 }
 
 } // namespace detail
@@ -195,16 +279,37 @@ int32_t String::Compare(const String& other) const {
 int32_t String::Compare(const char* other) const {
   if (other == nullptr) return 1;
   if (m_text != nullptr) {
-    // Only the block is padded: the other text is read in granules only up to its terminator.
-    return g_scans.text(reinterpret_cast<const unsigned char*>(m_text),
-                        reinterpret_cast<const unsigned char*>(other), std::strlen(other) + 1);
+    // Most texts that differ differ in their first bytes: decided here, before any scan.
+    const auto* a = reinterpret_cast<const unsigned char*>(m_text);
+    const auto* b = reinterpret_cast<const unsigned char*>(other);
+    const int32_t ca = FoldByte(a[0]);
+    const int32_t cb = FoldByte(b[0]);
+    if (ca != cb || ca == 0) return ca - cb;
+    return g_scans.text(a, b, detail::TextLength(m_text));
   }
   return other[0] == '\0' ? 0 : -1;
 }
 
-bool operator==(const String& a, const String& b) { return a.Compare(b) == 0; }
+namespace {
+
+// Texts equal without regard to case have the same length: two kept lengths that differ settle
+// it without a scan.
+bool LengthsDiffer(const String& a, const String& b) {
+  const char* x = a.Get();
+  const char* y = b.Get();
+  return x != nullptr && y != nullptr && detail::LengthKept(x) && detail::LengthKept(y) &&
+         detail::HeaderOf(x).length != detail::HeaderOf(y).length;
+}
+
+} // namespace
+
+bool operator==(const String& a, const String& b) {
+  return !LengthsDiffer(a, b) && a.Compare(b) == 0;
+}
 bool operator==(const String& a, const char* b) { return a.Compare(b) == 0; }
-bool operator!=(const String& a, const String& b) { return a.Compare(b) != 0; }
+bool operator!=(const String& a, const String& b) {
+  return LengthsDiffer(a, b) || a.Compare(b) != 0;
+}
 bool operator!=(const String& a, const char* b) { return a.Compare(b) != 0; }
 bool operator<(const String& a, const String& b) { return a.Compare(b) < 0; }
 bool operator>(const String& a, const String& b) { return a.Compare(b) > 0; }

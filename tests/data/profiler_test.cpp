@@ -3,13 +3,16 @@
 #include "data/clock.h"
 #include "data_probe.h"
 #include "heap_watch.h"
+#include "text/string_block.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -375,4 +378,113 @@ TEST_F(CProfilerTest, TimePassedReadsOnlyTheLow32BitsOfTheStamp) {
     EXPECT_EQ(GetTimePassed(&stamp), c.seconds) << std::hex << c.stamp;
     EXPECT_EQ(stamp, 20000ul) << std::hex << c.stamp;
   }
+}
+
+// The profiler manager's name look-up sets names aside by a key of their folded text; the
+// look-up of CDataManager, which reads every name, is the truth it must match: over versions,
+// copies of equal version, empty and missing names, names changed in every way, null entries.
+TEST_F(CProfilerTest, NameLookUpAgreesWithTheGeneralOne) {
+  using General = VornCore::CDataManager<CProfiler>;
+  const char* const pool[] = {"Render", "RENDER", "render", "Physics", "physics/step", "", "a"};
+  const String queries[] = {
+      String("render"), String("Render"),  String("PHYSICS"), String("physics/STEP"),
+      String(""),       String(),          String("A"),       String("Xender"),
+      String("rqnder"), String("nothing"), String("COPIED")};
+  std::mt19937 random(17);
+  std::vector<std::unique_ptr<CProfiler>> profilers;
+  std::vector<CProfiler*> copies; // listed by hand, taken off again at the end
+  const auto expectAgreement = [&](const char* step) {
+    const General& general = *ProfilerManager;
+    for (const String& query : queries) {
+      const char* shown = query.Get() != nullptr ? query.Get() : "<none>";
+      EXPECT_EQ(ProfilerManager->GetDataIndex(query), general.GetDataIndex(query))
+          << step << ": " << shown;
+      EXPECT_EQ(ProfilerManager->GetData(query), general.GetData(query)) << step << ": " << shown;
+    }
+  };
+  for (int i = 0; i < 60; ++i) {
+    profilers.push_back(std::make_unique<CProfiler>(1));
+    if (random() % 5 != 0) profilers.back()->SetName(pool[random() % 7]);
+  }
+  expectAgreement("named");
+  for (int i = 0; i < 8; ++i) {
+    // A copy has its source's version: the earlier entry of the two wins.
+    copies.push_back(new CProfiler(*profilers[random() % profilers.size()]));
+    ProfilerManager->GetDataList().Add(copies.back());
+    ProfilerManager->GetDataList().Add(nullptr);
+  }
+  // The newest profiler and two copies of it: three matches of the highest version.
+  profilers.push_back(std::make_unique<CProfiler>(1));
+  profilers.back()->SetName("copied");
+  for (int i = 0; i < 2; ++i) {
+    copies.push_back(new CProfiler(*profilers.back()));
+    ProfilerManager->GetDataList().Add(copies.back());
+  }
+  expectAgreement("copies and null entries");
+  for (int i = 0; i < 10; ++i) profilers.erase(profilers.begin() + random() % profilers.size());
+  expectAgreement("some gone, the last entries moved into their slots");
+  for (std::size_t i = 0; i < profilers.size(); ++i) {
+    String& name = profilers[i]->GetName();
+    switch (i % 6) {
+    case 0:
+      profilers[i]->SetName(pool[random() % 7]);
+      break;
+    case 1:
+      name.SetAt('X', 0);
+      break;
+    case 2:
+      name.ToUpper();
+      break;
+    case 3:
+      name.Replace('e', 'q');
+      break;
+    case 4:
+      if (name.GetLength() > 1) name[1] = 'q';
+      break; // through a writable accessor
+    default:
+      break;
+    }
+  }
+  expectAgreement("renamed");
+  String pinned("render");
+  pinned.Get()[0] = 'R';
+  EXPECT_EQ(ProfilerManager->GetData(pinned),
+            static_cast<const General&>(*ProfilerManager).GetData(pinned))
+      << "a name changed through a writable accessor";
+  for (CProfiler* copy : copies) {
+    while (ProfilerManager->GetDataList().Delete(copy)) {
+    }
+    delete copy;
+  }
+  while (ProfilerManager->GetDataList().Delete(nullptr)) {
+  }
+}
+
+// Two different names with the same key: the key lets both through, the comparison tells them
+// apart. The pair is found by trying names until two keys meet.
+TEST_F(CProfilerTest, NameLookUpTellsApartNamesOfTheSameKey) {
+  std::unordered_map<uint16_t, std::string> seen;
+  std::string first;
+  std::string second;
+  for (uint32_t i = 0; first.empty(); ++i) {
+    const std::string name = "section " + std::to_string(i);
+    const uint16_t key = VornCore::detail::ComputeFoldedKey(name.c_str(), name.size());
+    const auto known = seen.emplace(key, name);
+    if (!known.second) {
+      first = known.first->second;
+      second = name;
+    }
+  }
+  CProfiler a;
+  a.SetName(first.c_str());
+  CProfiler b;
+  b.SetName(second.c_str());
+  // Read through const names: a writable accessor would leave no key to meet.
+  const String& nameA = a.GetName();
+  const String& nameB = b.GetName();
+  const uint16_t key = VornCore::detail::FoldedKey(nameA.Get());
+  ASSERT_NE(key, 0u);
+  ASSERT_EQ(VornCore::detail::FoldedKey(nameB.Get()), key);
+  EXPECT_EQ(ProfilerManager->GetData(String(first.c_str())), &a) << first;
+  EXPECT_EQ(ProfilerManager->GetData(String(second.c_str())), &b) << second;
 }

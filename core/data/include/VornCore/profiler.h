@@ -85,6 +85,14 @@ public:
   CProfilerManager(const CProfilerManager& other) = default;
   CProfilerManager& operator=(const CProfilerManager& other) = default;
   ~CProfilerManager() override;
+
+  // The name look-up gives what CDataManager's gives (the highest version, the earliest entry
+  // among equal ones), but sets most names aside by a hash of their folded text, kept with the
+  // characters, without reading them.
+  using CDataManager<CProfiler>::GetData;
+  using CDataManager<CProfiler>::GetDataIndex;
+  CProfiler* GetData(const String& name) const;
+  int GetDataIndex(const String& name) const;
 };
 
 // The global profiler manager, from library load to unload; null before, after, or if it could

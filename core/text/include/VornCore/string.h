@@ -1,10 +1,16 @@
 // String: the library's one text type, an owned zero-terminated string of 8-bit characters.
 //
 // Conventions, and how it differs from std::string:
-// - One pointer wide. The length is not stored: it is counted up to the terminating zero whenever
-//   an operation needs it, and every change of length allocates a new block for exactly that
-//   length (no spare capacity to grow into). Blocks are rounded up to whole 32-byte granules and
-//   zeroed from the terminator on, so that comparisons can run 32 bytes at a time. Copies are deep.
+// - One pointer wide. The length is kept in the character block, before the characters, so that
+//   searches and cuts need not count it; every change of length allocates a new block for exactly
+//   that length (no spare capacity to grow into). Blocks are rounded up to whole 32-byte granules
+//   and zeroed from the terminator on, so that comparisons and searches can run 32 bytes at a
+//   time. Copies are deep.
+// - The writable accessors (Get, GetBuffer, operator char* and operator[] of a String that is not
+//   const) let the caller change the characters, the length included, where String cannot see
+//   it: after one of them the length is counted again on every need, as if it were not kept,
+//   until the String takes a new block (Set, assignment, append, Resize, Reset). The const
+//   accessors do not, so read through a const String where the text is only read.
 // - Three states: no text (null pointer), empty text (a block holding only the zero) and text.
 //   Most operations treat the first two alike; IsValid tells them apart.
 // - The character block always comes from the global heap (new char[]). The String object itself
@@ -23,7 +29,9 @@
 #include <VornCore/export.h>
 #include <VornCore/printf_format.h>
 
+#include <atomic>
 #include <cstdint>
+#include <new>
 
 namespace VornCore {
 
@@ -64,16 +72,16 @@ public:
   uint32_t Length() const { return GetLength(); }
 
   // The text pointer itself, null for no text; valid until the next change of the String.
-  char* Get() { return m_text; }
+  char* Get() { return Writable(); }
   const char* Get() const { return m_text; }
-  char* GetBuffer() { return m_text; }
+  char* GetBuffer() { return Writable(); }
   const char* GetBuffer() const { return m_text; }
   operator const char*() const { return m_text; }
-  operator char*() { return m_text; }
+  operator char*() { return Writable(); }
 
   // No bounds test: the caller keeps the index within the text.
-  char& operator[](int i) { return m_text[i]; }
-  char& operator[](uint32_t i) { return m_text[i]; }
+  char& operator[](int i) { return Writable()[i]; }
+  char& operator[](uint32_t i) { return Writable()[i]; }
   const char& operator[](int i) const { return m_text[i]; }
   const char& operator[](uint32_t i) const { return m_text[i]; }
 
@@ -167,8 +175,18 @@ public:
   int32_t NextLine(int32_t from) const;
 
 private:
-  // Takes ownership of a new[] block (or null), releasing the old one.
-  void Adopt(char* block);
+  // The characters for a caller that may change them: the block is marked so that its kept
+  // length is no longer trusted. The mark is the byte just before the characters, an atomic one
+  // so that two threads may read one String through writable accessors, as they could before.
+  char* Writable() noexcept {
+    if (m_text != nullptr) {
+      std::launder(reinterpret_cast<std::atomic<unsigned char>*>(m_text - 1))
+          ->store(1, std::memory_order_relaxed);
+    }
+    return m_text;
+  }
+  // Takes ownership of the characters of a new block (or null), releasing the old block.
+  void Adopt(char* text);
   // Replaces the text by the concatenation of this text and n bytes of s.
   void Append(const char* s, uint32_t n);
 

@@ -13,6 +13,7 @@
 //      and matches whose length symbol (257-287) and distance code (0-31) may be the reserved ones,
 //      closed by a correct Adler-32 of the bytes a lenient decoder would give.
 #include "fuzz_support.h"
+#include "support/fixed_huffman_block.h"
 
 #include <VornCore/compressor.h>
 
@@ -39,77 +40,6 @@ std::unique_ptr<unsigned char[]> Filled(size_t size) {
   return block;
 }
 
-constexpr int kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10,  11, 13, 15,
-                                 17, 19,  23,  27,  31,  35,  43,  51,  59, 67, 83,
-                                 99, 115, 131, 163, 195, 227, 258, 258, 258};
-constexpr int kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
-constexpr int kDistanceBase[32] = {1,    2,    3,    4,     5,     7,     9,     13,
-                                   17,   25,   33,   49,    65,    97,    129,   193,
-                                   257,  385,  513,  769,   1025,  1537,  2049,  3073,
-                                   4097, 6145, 8193, 12289, 16385, 24577, 24577, 24577};
-constexpr int kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
-
-class FixedBlockWriter {
-public:
-  FixedBlockWriter() : m_stream{0x78, 0x9c} {
-    Bits(1, 1); // the final block
-    Bits(1, 2); // of the fixed code
-  }
-  void Literal(unsigned char byte) {
-    Symbol(byte);
-    m_plain.push_back(byte);
-  }
-  // Extra bits 0 for both: the base length and distance of the codes.
-  void Match(int lengthSymbol, int distanceCode) {
-    Symbol(lengthSymbol);
-    Bits(0, kLengthExtra[lengthSymbol - 257]);
-    Code(static_cast<unsigned>(distanceCode), 5);
-    Bits(0, kDistanceExtra[distanceCode]);
-    const size_t distance = static_cast<size_t>(kDistanceBase[distanceCode]);
-    for (int i = 0; i < kLengthBase[lengthSymbol - 257]; ++i)
-      m_plain.push_back(distance <= m_plain.size() ? m_plain[m_plain.size() - distance] : 0);
-  }
-  Bytes Finish() {
-    Symbol(256);
-    if (m_used != 0) m_stream.push_back(static_cast<unsigned char>(m_pending));
-    const uLong adler = adler32(1, m_plain.data(), static_cast<uInt>(m_plain.size()));
-    for (int shift = 24; shift >= 0; shift -= 8)
-      m_stream.push_back(static_cast<unsigned char>(adler >> shift));
-    return m_stream;
-  }
-
-private:
-  void Bits(unsigned value, int count) {
-    for (int i = 0; i < count; ++i) {
-      m_pending |= ((value >> i) & 1u) << m_used;
-      if (++m_used == 8) {
-        m_stream.push_back(static_cast<unsigned char>(m_pending));
-        m_pending = 0;
-        m_used = 0;
-      }
-    }
-  }
-  void Code(unsigned code, int length) {
-    for (int i = length - 1; i >= 0; --i) Bits(code >> i, 1);
-  }
-  void Symbol(int symbol) {
-    if (symbol < 144)
-      Code(0x30u + static_cast<unsigned>(symbol), 8);
-    else if (symbol < 256)
-      Code(0x190u + static_cast<unsigned>(symbol - 144), 9);
-    else if (symbol < 280)
-      Code(static_cast<unsigned>(symbol - 256), 7);
-    else
-      Code(0xc0u + static_cast<unsigned>(symbol - 280), 8);
-  }
-
-  Bytes m_stream, m_plain;
-  unsigned m_pending = 0;
-  int m_used = 0;
-};
-
 Bytes Source(int mode, unsigned parameter, const uint8_t* payload, size_t size) {
   if (mode % 3 == 0) return Bytes(payload, payload + size);
   if (mode % 3 == 1) {
@@ -126,7 +56,7 @@ Bytes Source(int mode, unsigned parameter, const uint8_t* payload, size_t size) 
       stream.insert(stream.end(), payload, payload + std::min<size_t>(size, 9));
     return stream;
   }
-  FixedBlockWriter writer;
+  VornTest::FixedHuffmanBlock writer;
   for (size_t i = 0; i + 1 < size; i += 2) {
     if ((payload[i] & 0x80) == 0) {
       writer.Literal(payload[i + 1]);

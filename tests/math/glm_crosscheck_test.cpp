@@ -41,12 +41,9 @@ float GlmAt(const glm::mat4& g, int r, int c) { return g[c][r]; }
 
 // A fixed generator, and uniform floats derived from its raw output alone, so that every standard
 // library draws the same inputs.
-class Random {
+class Random : public VornTest::RandomFloats {
 public:
-  explicit Random(uint32_t seed) : m_engine(seed) {}
-  float Uniform(float lo, float hi) {
-    return static_cast<float>(lo + (hi - lo) * (m_engine() / 4294967296.0));
-  }
+  using RandomFloats::RandomFloats;
   CMatrix4 Matrix(float range) {
     CMatrix4 m;
     for (float& e : m.m) e = Uniform(-range, range);
@@ -66,9 +63,6 @@ public:
     return CQuat(static_cast<float>(q[0] / n), static_cast<float>(q[1] / n),
                  static_cast<float>(q[2] / n), static_cast<float>(q[3] / n));
   }
-
-private:
-  std::mt19937 m_engine;
 };
 
 glm::quat ToGlm(const CQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -38,6 +40,19 @@ namespace VornTest {
 // The unit roundoff of single precision, 2^-24: one correctly rounded float operation is off by at
 // most this much relative to its exact result.
 constexpr double kU = 1.0 / 16777216.0;
+
+// Uniform floats from a seeded engine: the same sequence on every host.
+class RandomFloats {
+public:
+  explicit RandomFloats(uint32_t seed) : m_engine(seed) {}
+  float Uniform(float lo, float hi) {
+    return static_cast<float>(lo + (hi - lo) * (m_engine() / 4294967296.0));
+  }
+  uint32_t Next() { return static_cast<uint32_t>(m_engine()); }
+
+private:
+  std::mt19937 m_engine;
+};
 
 template <class T> std::string Show(const T& value) {
   std::ostringstream os;

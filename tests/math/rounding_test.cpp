@@ -23,14 +23,7 @@ float DSqrt(float v) { return F(std::sqrt(double(v))); }
 float DSin(float v) { return F(std::sin(double(v))); }
 float DCos(float v) { return F(std::cos(double(v))); }
 
-class Random {
-public:
-  explicit Random(uint32_t seed) : m_engine(seed) {}
-  float Uniform(float lo, float hi) { return F(lo + (hi - lo) * (m_engine() / 4294967296.0)); }
-
-private:
-  std::mt19937 m_engine;
-};
+using Random = VornTest::RandomFloats;
 
 ::testing::AssertionResult SameMatrix(const CMatrix4& a, const CMatrix4& b) {
   for (int i = 0; i < 16; ++i)

@@ -39,31 +39,25 @@ constexpr int kSpecialCount = sizeof kSpecial / sizeof kSpecial[0];
 // Counts around the groups of four the points are taken in, and one of many groups.
 const int kCounts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 64, 1001};
 
-class Random {
+class Random : public VornTest::RandomFloats {
 public:
-  explicit Random(uint32_t seed) : m_engine(seed) {}
+  using RandomFloats::RandomFloats;
 
-  float Uniform(float lo, float hi) {
-    return static_cast<float>(lo + (hi - lo) * (m_engine() / 4294967296.0));
-  }
   // An ordinary value, or a special one about once in `oneIn` draws.
   float Value(int oneIn) {
-    if (m_engine() % static_cast<uint32_t>(oneIn) == 0)
-      return kSpecial[m_engine() % static_cast<uint32_t>(kSpecialCount)];
+    if (Next() % static_cast<uint32_t>(oneIn) == 0)
+      return kSpecial[Next() % static_cast<uint32_t>(kSpecialCount)];
     return Uniform(-100, 100);
   }
   // A general matrix (row 3 too); special elements in about one matrix of four.
   CMatrix4 Matrix() {
     CMatrix4 m;
-    const bool special = m_engine() % 4 == 0;
+    const bool special = Next() % 4 == 0;
     for (float& e : m.m) e = special ? Value(6) : Uniform(-10, 10);
     return m;
   }
   void Fill(CVector3& v) { v = CVector3(Value(5), Value(5), Value(5)); }
   void Fill(CVector4& v) { v = CVector4(Value(5), Value(5), Value(5), Value(5)); }
-
-private:
-  std::mt19937 m_engine;
 };
 
 // Bit for bit, except that any NaN matches any NaN: which payload survives when two NaNs meet in a

@@ -1,4 +1,6 @@
 // CCompressor, checked against zlib's own streaming inflate and deflate at every level.
+#include "support/fixed_huffman_block.h"
+
 #include <VornCore/compressor.h>
 
 #include <gtest/gtest.h>
@@ -223,73 +225,6 @@ Bytes Packed(const Bytes& plain) {
   return packed;
 }
 
-// A zlib stream of one block of the fixed Huffman code, written symbol by symbol, so that it may
-// hold the codes the format reserves (lengths 286 and 287, distances 30 and 31). The Adler-32 is
-// that of the bytes the symbols would give, so only the reserved codes can make it fail.
-class FixedBlock {
-public:
-  FixedBlock() : m_stream{0x78, 0x9c} {
-    Bits(1, 1); // the final block
-    Bits(1, 2); // of the fixed code
-  }
-
-  void Literal(unsigned char byte) {
-    Symbol(byte);
-    m_plain.push_back(byte);
-  }
-  // A match of length symbol 257..287 (no extra bits) and distance code 0..31 (extra bits 0).
-  void Match(int lengthSymbol, int distanceCode, int length, int distance) {
-    Symbol(lengthSymbol);
-    Code(static_cast<unsigned>(distanceCode), 5);
-    Bits(0, kDistanceExtra[distanceCode]);
-    for (int i = 0; i < length; ++i) {
-      const size_t from = m_plain.size() - static_cast<size_t>(distance);
-      m_plain.push_back(static_cast<size_t>(distance) <= m_plain.size() ? m_plain[from] : 0);
-    }
-  }
-  Bytes Finish() {
-    Symbol(256);
-    if (m_used != 0) m_stream.push_back(static_cast<unsigned char>(m_pending));
-    const uLong adler = adler32(1, m_plain.data(), static_cast<uInt>(m_plain.size()));
-    for (int shift = 24; shift >= 0; shift -= 8)
-      m_stream.push_back(static_cast<unsigned char>(adler >> shift));
-    return m_stream;
-  }
-
-private:
-  static constexpr int kDistanceExtra[32] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
-                                             4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
-                                             10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
-  void Bits(unsigned value, int count) {
-    for (int i = 0; i < count; ++i) {
-      m_pending |= ((value >> i) & 1u) << m_used;
-      if (++m_used == 8) {
-        m_stream.push_back(static_cast<unsigned char>(m_pending));
-        m_pending = 0;
-        m_used = 0;
-      }
-    }
-  }
-  // Huffman codes go out first bit first.
-  void Code(unsigned code, int length) {
-    for (int i = length - 1; i >= 0; --i) Bits(code >> i, 1);
-  }
-  void Symbol(int symbol) {
-    if (symbol < 144)
-      Code(0x30u + static_cast<unsigned>(symbol), 8);
-    else if (symbol < 256)
-      Code(0x190u + static_cast<unsigned>(symbol - 144), 9);
-    else if (symbol < 280)
-      Code(static_cast<unsigned>(symbol - 256), 7);
-    else
-      Code(0xc0u + static_cast<unsigned>(symbol - 280), 8);
-  }
-
-  Bytes m_stream, m_plain;
-  unsigned m_pending = 0;
-  int m_used = 0;
-};
-
 } // namespace
 
 // Whole streams followed by other bytes, streams cut short, destinations too small or empty, a
@@ -348,9 +283,9 @@ TEST(CCompressor, EdgeCasesMatchZlibsUncompressByteForByte) {
 // 24577). The last two cases use the neighbouring valid codes and must decode.
 TEST(CCompressor, ReservedCodesAreRefusedAsZlibRefusesThem) {
   const auto build = [](int lengthSymbol, int distanceCode, int distance) {
-    FixedBlock block;
+    VornTest::FixedHuffmanBlock block;
     for (int i = 0; i < distance; ++i) block.Literal(static_cast<unsigned char>('a' + i % 23));
-    block.Match(lengthSymbol, distanceCode, 258, distance);
+    block.Match(lengthSymbol, distanceCode);
     block.Literal('z');
     return block.Finish();
   };

@@ -126,13 +126,99 @@ function(vorn_add_executable name)
   target_link_libraries(${name} PRIVATE vorn_warnings)
 endfunction()
 
-# vorn_add_static_build(<name> LAYERS <layers>... [LINKS <targets>...])
+# vorn_layer_testing_sources(<layer> <sources>...): sources of a layer that only its build for the
+# tests compiles (the fault-injection seam); its shared library never holds them.
+function(vorn_layer_testing_sources layer)
+  foreach(source IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(TARGET ${layer} APPEND PROPERTY VORN_TESTING_SOURCES ${source})
+  endforeach()
+endfunction()
+
+# vorn_testing_layer(<layer> <out-var>): the layer compiled once more for the tests, with the
+# fault-injection seam on (VORN_FAULT_INJECTION, which the tests that link it see as well). It has
+# the layer's sources, settings and usage requirements, and links the testing builds of the layers
+# below instead of theirs, so every object of a static build is compiled with the seam. Built only
+# for what links it. Call it once every source and setting of the layer is given.
+function(vorn_testing_layer layer out)
+  set(twin ${layer}_with_faults)
+  if(NOT TARGET ${twin})
+    get_target_property(directory ${layer} SOURCE_DIR)
+    get_target_property(sources ${layer} SOURCES)
+    set(twin_sources "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory})
+      list(APPEND twin_sources ${source})
+    endforeach()
+    get_target_property(testing_sources ${layer} VORN_TESTING_SOURCES)
+    if(testing_sources)
+      list(APPEND twin_sources ${testing_sources})
+    endif()
+    add_library(${twin} OBJECT EXCLUDE_FROM_ALL ${twin_sources})
+    foreach(property
+        POSITION_INDEPENDENT_CODE CXX_EXTENSIONS CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN
+        INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES
+        INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
+        INTERFACE_COMPILE_FEATURES)
+      get_target_property(value ${layer} ${property})
+      if(NOT value STREQUAL "value-NOTFOUND")
+        set_property(TARGET ${twin} PROPERTY ${property} "${value}")
+      endif()
+    endforeach()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(links ${layer} ${property})
+      if(links STREQUAL "links-NOTFOUND")
+        continue()
+      endif()
+      set(twin_links "")
+      foreach(link IN LISTS links)
+        # A private dependency appears in the interface as $<LINK_ONLY:name>.
+        set(wrapped FALSE)
+        set(target ${link})
+        if(link MATCHES "^\\$<LINK_ONLY:(.+)>$")
+          set(wrapped TRUE)
+          set(target ${CMAKE_MATCH_1})
+        endif()
+        if(TARGET ${target})
+          get_target_property(below_library ${target} VORN_LIBRARY)
+          if(below_library)
+            vorn_testing_layer(${target} target)
+          endif()
+        endif()
+        if(wrapped)
+          set(target "$<LINK_ONLY:${target}>")
+        endif()
+        list(APPEND twin_links ${target})
+      endforeach()
+      set_property(TARGET ${twin} PROPERTY ${property} "${twin_links}")
+    endforeach()
+    target_compile_definitions(${twin} PUBLIC VORN_FAULT_INJECTION)
+  endif()
+  set(${out} ${twin} PARENT_SCOPE)
+endfunction()
+
+# vorn_add_static_build(<name> LAYERS <layers>... [LINKS <targets>...] [FAULTS <name>])
 # A static library of the given layers' objects, linked whole by everything that links <name>:
-# the tests' build of a library, in which nothing needs to be exported.
+# the tests' build of a library, in which nothing needs to be exported. With VORN_FAULT_TESTS, also
+# the same library built from the layers' fault-injection builds (vorn_testing_layer), named by
+# FAULTS and linking the LINKS given after FAULTS_LINKS instead: only the fault sweeps link it, so
+# the other tests and the shipped libraries are compiled once, without the seam.
 function(vorn_add_static_build name)
-  cmake_parse_arguments(ARG "" "" "LAYERS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FAULTS" "LAYERS;LINKS;FAULTS_LINKS" ${ARGN})
   add_library(${name}_objects STATIC)
   target_link_libraries(${name}_objects PUBLIC ${ARG_LAYERS} ${ARG_LINKS})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+  if(VORN_FAULT_TESTS AND ARG_FAULTS)
+    set(layers "")
+    foreach(layer IN LISTS ARG_LAYERS)
+      vorn_testing_layer(${layer} twin)
+      list(APPEND layers ${twin})
+    endforeach()
+    add_library(${ARG_FAULTS}_objects STATIC EXCLUDE_FROM_ALL)
+    target_link_libraries(${ARG_FAULTS}_objects PUBLIC ${layers} ${ARG_FAULTS_LINKS})
+    add_library(${ARG_FAULTS} INTERFACE)
+    target_link_libraries(${ARG_FAULTS}
+      INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_FAULTS}_objects>")
+  endif()
 endfunction()

@@ -177,11 +177,16 @@ bool PCBLoaderBasic::LoadPCB(const VornCore::String& fileName) {
   VornCore::CIOStorage storage(static_cast<unsigned int>(bytes.size()), bytes.data());
   storage.Reset(0);
 
-  if (!Parse(storage)) {
+  // A parse that fails, by a damaged file or by std::bad_alloc half way, leaves the loader empty.
+  bool parsed = false;
+  try {
+    parsed = Parse(storage);
+  } catch (...) {
     ReleaseAll();
-    return false;
+    throw;
   }
-  return true;
+  if (!parsed) ReleaseAll();
+  return parsed;
 }
 
 bool PCBLoaderBasic::Parse(VornCore::CIOStorage& storage) {

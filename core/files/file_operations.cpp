@@ -55,21 +55,24 @@ struct Failure {
   const char* path = nullptr;
 };
 
-// Copies every remaining byte of in to out; 0 or the errno of the failing call.
-int CopyBytes(detail::NativeFile in, detail::NativeFile out) {
-  constexpr size_t kChunk = 65536;
-  std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
+constexpr size_t kCopyChunk = 65536;
+
+// Copies every remaining byte of in to out through chunk (kCopyChunk bytes); 0 or the errno of
+// the failing call.
+int CopyBytes(detail::NativeFile in, detail::NativeFile out, unsigned char* chunk) {
   for (;;) {
     size_t got = 0;
-    if (!detail::ReadAvailable(in, chunk.get(), kChunk, got)) return errno;
+    if (!detail::ReadAvailable(in, chunk, kCopyChunk, got)) return errno;
     if (got == 0) return 0;
     size_t put = 0;
-    if (!detail::WriteAll(out, chunk.get(), got, put)) return errno;
+    if (!detail::WriteAll(out, chunk, got, put)) return errno;
   }
 }
 
 // Copies a plain file with its permission bits. A target that cannot be completed is removed.
 Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
+  // Taken before the target is made or truncated: std::bad_alloc then leaves no partial target.
+  std::unique_ptr<unsigned char[]> chunk(new unsigned char[kCopyChunk]);
   // A directory is refused here (EISDIR), as by every opener.
   detail::PlatformFile in = detail::OpenForReading(from);
   if (!in.IsOpen()) return {errno, from};
@@ -94,7 +97,7 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
   // target kept its own. Setting them can fail only on an existing target of another owner,
   // whose bits are then left as they are rather than failing a copy that can be made.
   detail::SetPermissions(out.Get(), source.permissions);
-  int error = CopyBytes(in.Get(), out.Get());
+  int error = CopyBytes(in.Get(), out.Get(), chunk.get());
   if (!out.Close() && error == 0) error = errno;
   in.Close();
   if (error != 0) {

@@ -1,18 +1,28 @@
 #include <VornCore/allocator.h>
 
+#include "base/faults.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 namespace VornCore {
 namespace {
 
+// Each request is a fault point of the tests' builds (base/faults.h): a refusal is null, as from
+// the C library.
 class DefaultAllocator final : public CAllocator {
 public:
-  void* Allocate(uint32_t size) override { return std::malloc(size); }
-  void* AllocateTagged(uint32_t size, const char*, int32_t, const char*) override {
+  void* Allocate(uint32_t size) override {
+    if (detail::FaultHere(detail::FaultPoint::kAllocation)) return nullptr;
     return std::malloc(size);
   }
-  void* Reallocate(void* block, uint32_t size) override { return std::realloc(block, size); }
+  void* AllocateTagged(uint32_t size, const char*, int32_t, const char*) override {
+    return Allocate(size);
+  }
+  void* Reallocate(void* block, uint32_t size) override {
+    if (detail::FaultHere(detail::FaultPoint::kAllocation)) return nullptr;
+    return std::realloc(block, size);
+  }
   void Free(void* block) override { std::free(block); }
 };
 

@@ -3,6 +3,7 @@
 
 #include "storage_identities.h"
 
+#include "base/faults.h"
 #include "base/platform_file.h"
 
 #include <algorithm>
@@ -36,6 +37,12 @@ detail::PlatformFile OpenForLoading(const char* fileName, unsigned int& size) {
   return file;
 }
 
+// A cell's buffer from the C heap: zeroed (calloc) or not (malloc); null when none can be had.
+unsigned char* AllocateCellBuffer(std::size_t bytes, bool zeroed) {
+  if (detail::FaultHere(detail::FaultPoint::kAllocation)) return nullptr;
+  return static_cast<unsigned char*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
+}
+
 // A cell with a buffer of size bytes and the zero byte after it that ends any text read in place.
 // fill says whether the bytes are zeroed (they are not when they are about to be copied over);
 // calloc hands out fresh zero pages for large cells, so zeroing them costs nothing. The buffer
@@ -49,8 +56,7 @@ CustomCell* MakeCell(unsigned int size, bool fill) {
     throw std::bad_alloc();
   }
   std::size_t bytes = static_cast<std::size_t>(size) + 1;
-  std::unique_ptr<unsigned char, FreeBlock> buffer(
-      static_cast<unsigned char*>(fill ? std::calloc(bytes, 1) : std::malloc(bytes)));
+  std::unique_ptr<unsigned char, FreeBlock> buffer(AllocateCellBuffer(bytes, fill));
   if (buffer == nullptr) throw std::bad_alloc();
   buffer.get()[size] = 0;
   CustomCell* cell = new CustomCell{nullptr, buffer.get(), 0, size, nullptr};

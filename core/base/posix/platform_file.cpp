@@ -3,6 +3,8 @@
 // a rename that never replaces.
 #include "base/platform_file.h"
 
+#include "base/faults.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,6 +31,44 @@ std::size_t OneCallCount(std::size_t size) {
   return size < kMost ? size : kMost;
 }
 
+// The calls that can fail for reasons outside the caller's control, each a fault point of the
+// tests' builds (base/faults.h); elsewhere they are the plain system calls.
+int OpenCall(const char* name, int flags, mode_t permissions) {
+  if (FaultHere(FaultPoint::kOpen)) return -1;
+  return open(name, flags, permissions);
+}
+
+ssize_t ReadCall(int fd, void* buffer, std::size_t size) {
+  if (FaultHere(FaultPoint::kRead)) return -1;
+  return read(fd, buffer, size);
+}
+
+ssize_t WriteCall(int fd, const void* data, std::size_t size) {
+  if (FaultHere(FaultPoint::kWrite)) return -1;
+  return write(fd, data, size);
+}
+
+// A failing close still releases the descriptor, as a real one does on Linux.
+int CloseCall(int fd) {
+  if (FaultHere(FaultPoint::kClose)) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return close(fd);
+}
+
+int RenameCall(const char* from, const char* to) {
+  if (FaultHere(FaultPoint::kRename)) return -1;
+  return rename(from, to);
+}
+
+int RenameNoReplaceCall(const char* from, const char* to) {
+  if (FaultHere(FaultPoint::kRename)) return -1;
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kRegular;
   if (S_ISDIR(mode)) return FileKind::kDirectory;
@@ -52,7 +92,7 @@ bool CloseNativeFile(NativeFile file) noexcept {
   int fd = -1;
   if (!ToDescriptor(file, fd)) return false;
   // Linux releases the descriptor even when close reports EINTR: never retry.
-  return close(fd) == 0;
+  return CloseCall(fd) == 0;
 }
 
 bool StreamOpenMode(const char* mode, FileOpenMode& out) {
@@ -110,7 +150,7 @@ PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
 
   int fd = -1;
   do {
-    fd = open(name, flags, static_cast<mode_t>(mode.createPermissions));
+    fd = OpenCall(name, flags, static_cast<mode_t>(mode.createPermissions));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return PlatformFile();
   PlatformFile file(fd);
@@ -212,7 +252,7 @@ bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t&
   int fd = -1;
   if (!ToDescriptor(file, fd)) return false;
   for (;;) {
-    const ssize_t n = read(fd, buffer, OneCallCount(size));
+    const ssize_t n = ReadCall(fd, buffer, OneCallCount(size));
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return true;
@@ -239,7 +279,7 @@ bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& 
   if (!ToDescriptor(file, fd)) return false;
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   while (written < size) {
-    const ssize_t n = write(fd, bytes + written, OneCallCount(size - written));
+    const ssize_t n = WriteCall(fd, bytes + written, OneCallCount(size - written));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -274,10 +314,10 @@ bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& byt
 
 bool RemoveFile(const char* name) { return unlink(name) == 0; }
 
-bool RenameFile(const char* from, const char* to) { return rename(from, to) == 0; }
+bool RenameFile(const char* from, const char* to) { return RenameCall(from, to) == 0; }
 
 bool RenameNoReplace(const char* from, const char* to) {
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (RenameNoReplaceCall(from, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the one-step rename: test for the target, then rename.
   struct stat target;
@@ -285,7 +325,7 @@ bool RenameNoReplace(const char* from, const char* to) {
     errno = EEXIST;
     return false;
   }
-  return rename(from, to) == 0;
+  return RenameCall(from, to) == 0;
 }
 
 bool CurrentDirectory(char* buffer, std::size_t size) { return getcwd(buffer, size) != nullptr; }

@@ -4,8 +4,8 @@
 // bytes that are left before it trusts it: a file of another kind or version, a truncated or
 // damaged file, or one whose sizes break the format's limits is rejected as a whole. On success the
 // header and lists A to L hold the file's records until ReleaseAll (or the next LoadPCB, or the
-// destructor) frees them; on failure the loader is left empty. The loader owns every record in its
-// lists.
+// destructor) frees them; on failure, std::bad_alloc part way included, the loader is left empty.
+// The loader owns every record in its lists.
 //
 // The loader is meant to be derived from: its lists are protected so that an heir walks them, and
 // an heir may Append records of its own, which the loader then owns like the loaded ones.

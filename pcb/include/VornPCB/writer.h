@@ -33,7 +33,8 @@ public:
   // Appends the model's file image to storage; false, with nothing appended, when not writable.
   bool Write(VornCore::CIOStorage& storage) const;
   // Writes the model to a file, replacing it; false when not writable or the file cannot be
-  // written.
+  // written. A save that fails once the file is open leaves it cut short, as a failed
+  // CIOStorage::ExportToDisk does: save to another name where the old file must survive.
   bool Save(const char* fileName) const;
 
 private:

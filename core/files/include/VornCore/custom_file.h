@@ -20,6 +20,9 @@
 // - The file is read ahead in blocks of up to 64 KiB (taken on the first read), each filled by
 //   one read of what the file has ready: from a pipe a line is returned as soon as its bytes have
 //   arrived. What another writer changes in a block already read is seen only after a Seek.
+// - A read that fails (a device error) looks like the end of the file, and nothing else tells
+//   the two apart: the read that meets it gives what it gives at the end (false, 0, a string cut
+//   there, zeros for the bytes of a block or of Load's block that could not be read).
 // - The object owns its file and its block, so it cannot be copied.
 #pragma once
 

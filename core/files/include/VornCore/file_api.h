@@ -85,7 +85,9 @@ VORN_CORE_API bool ReadFile(uint32_t handle, void* buffer, uint32_t size, uint32
 VORN_CORE_API bool DeleteFileA(const String& name);
 // Copies the contents and the permission bits of from to to (an existing target of another owner
 // keeps its bits). An existing target is replaced only when overwrite is true; a copy onto the
-// source itself fails. A failed copy leaves no partial target behind.
+// source itself fails. A failed copy leaves no partial target behind: a target it had begun to
+// write is removed, so an existing target that was being replaced is gone too (it is left as it
+// was only when the copy fails before opening it).
 VORN_CORE_API bool VornCopyFile(const String& from, const String& to, bool overwrite);
 // Renames from to to, across file systems by copy and delete for a plain file. Fails when to
 // exists: nothing is ever replaced.

@@ -218,7 +218,10 @@ public:
   // Reads the whole file into one cell, cursor at 0. A file that cannot be opened leaves one
   // empty cell of 4096 bytes; an empty file, a 4096-byte cell of zeros. Only a regular file of at
   // most 4294967295 bytes can be opened: a directory, a pipe, a device or a larger file is
-  // treated as a file that cannot be opened (nothing is loaded, nothing is cut).
+  // treated as a file that cannot be opened (nothing is loaded, nothing is cut). A read that fails
+  // part way (a device error) is not reported: the cell keeps the measured size and the bytes
+  // that could not be read are zeros. A host that must know stores a check of its own with the
+  // data (a compressed block carries one: UncompressZIP refuses a damaged stream).
   CIOStorage& LoadFile(const char* fileName);
   // Copies size bytes of data into one cell, cursor at 0. Null data leaves one empty cell of 4096
   // bytes.
@@ -227,9 +230,18 @@ public:
   CIOStorage& Clean();
 
   // Writes the bare content (no header, size or terminator). mode is a C stream mode; null means
-  // "wb", "ab" appends. False if the file cannot be opened or a cell is not written whole.
+  // "wb", "ab" appends. False if the file cannot be opened, a cell is not written whole or the
+  // close reports an error (some file systems report a failed write only there). A false export
+  // that opened the file has changed it all the same: with "wb" the old content is gone and the
+  // file holds the bytes written before the failure (all of them when only the close failed);
+  // with "ab" they follow the old content. Nothing in the file tells it from a complete one, so a
+  // host that must keep its last good save exports to another name and, after true, deletes the
+  // old file and moves the new one into its place (DeleteFileA, MoveFileA).
   bool ExportToDisk(const char* fileName, const char* mode = nullptr);
-  // Writes the content at the stream's current place; false on a short write.
+  // Writes the content at the stream's current place; false on a short write. The bytes go
+  // through the stream's buffer, so a failure the system reports only when that buffer is
+  // written out (a full disk, for a content that fits the buffer) shows at the caller's fflush or
+  // fclose, not here.
   bool ExportToDisk(FILE* stream);
 
   // Sum of the used sizes of all cells; pending bits are not counted.

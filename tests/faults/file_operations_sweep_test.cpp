@@ -1,0 +1,155 @@
+// Copying and moving files under every allocation and file fault: a copy to a new name, a copy
+// over an existing target, and a move of the copy, within one file system and across two (a
+// rename refused with EXDEV, after which a plain file moves by copy and delete). Every call
+// either does its whole work or returns false with one logged line and leaves no partial target;
+// the source is never touched.
+#include "faults/fault_sweep.h"
+#include "files/sandbox.h"
+
+#include <VornCore/VornCore.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+using namespace VornCore;
+
+namespace VornTest {
+namespace {
+
+constexpr char kOldTarget[] = "the old target";
+
+struct Outcome {
+  bool copied = false;
+  bool overwritten = false;
+  bool moveTried = false;
+  bool moved = false;
+};
+
+// How many of the messages hold text.
+int CountHolding(const std::vector<std::string>& messages, const std::string& text) {
+  int count = 0;
+  for (const std::string& message : messages) count += message.find(text) != std::string::npos;
+  return count;
+}
+
+class FileOperationsSweep : public testing::Test {
+protected:
+  void SetUp() override {
+    DisableMessageBoxOnCriticalLog();
+    // Several blocks of the copy's 64 KiB buffer, the last one short.
+    m_contents.resize(3 * 65536 + 1234);
+    for (std::size_t i = 0; i < m_contents.size(); ++i)
+      m_contents[i] = static_cast<char>((i * 2654435761u) >> 24);
+    m_dir.Write("source.bin", m_contents, 0640);
+    m_source = m_dir / "source.bin";
+    m_copy = m_dir / "copy.bin";
+    m_moved = m_dir / "moved.bin";
+    m_old = m_dir / "old.bin";
+  }
+
+  void CopyAndMove() {
+    {
+      detail::FaultPause pause;
+      m_result = Outcome();
+      std::remove(m_copy.c_str());
+      std::remove(m_moved.c_str());
+      m_dir.Write("old.bin", kOldTarget);
+      m_log = LogCursor();
+    }
+    const String source(m_source.c_str());
+    const String copy(m_copy.c_str());
+    m_result.copied = VornCopyFile(source, copy, false);
+    m_result.overwritten = VornCopyFile(source, String(m_old.c_str()), true);
+    if (m_result.copied) {
+      m_result.moveTried = true;
+      m_result.moved = MoveFileA(copy, String(m_moved.c_str()));
+    }
+  }
+
+  void Check(const FaultRun& run) {
+    EXPECT_EQ(m_dir.Read("source.bin"), m_contents) << "the source changed";
+    if (run.failAt == 0) {
+      EXPECT_TRUE(m_result.copied && m_result.overwritten && m_result.moved);
+    }
+    if (m_result.moved) {
+      EXPECT_EQ(m_dir.Read("moved.bin"), m_contents);
+      EXPECT_FALSE(m_dir.Exists("copy.bin")) << "a move left its source";
+    } else {
+      EXPECT_FALSE(m_dir.Exists("moved.bin")) << "a failed move left a target";
+      if (m_result.copied) {
+        EXPECT_EQ(m_dir.Read("copy.bin"), m_contents);
+      } else {
+        EXPECT_FALSE(m_dir.Exists("copy.bin")) << "a failed copy left a partial target";
+      }
+    }
+    if (m_result.overwritten) {
+      EXPECT_EQ(m_dir.Read("old.bin"), m_contents);
+    } else if (m_dir.Exists("old.bin")) {
+      EXPECT_EQ(m_dir.Read("old.bin"), kOldTarget) << "a failed copy left a partial target";
+    }
+    if (!run.threw) {
+      // One line for each call that returned false, none for the others.
+      const std::vector<std::string> lines = m_log.NewMessages();
+      const int copyFailures = !m_result.copied + !m_result.overwritten;
+      const int moveFailures = m_result.moveTried && !m_result.moved;
+      EXPECT_EQ(CountHolding(lines, "ERROR: Unable to Copy File ["), copyFailures);
+      EXPECT_EQ(CountHolding(lines, "ERROR: Unable to Move File ["), moveFailures);
+      EXPECT_EQ(static_cast<int>(lines.size()), copyFailures + moveFailures);
+    }
+  }
+
+  uint64_t Sweep(const SweepPlan& plan) {
+    return SweepFaults(
+        plan, [this] { CopyAndMove(); }, [this](const FaultRun& run) { Check(run); });
+  }
+
+  Sandbox m_dir;
+  std::string m_source, m_copy, m_moved, m_old;
+  std::string m_contents;
+  Outcome m_result;
+  LogCursor m_log;
+};
+
+TEST_F(FileOperationsSweep, EveryAllocationFailing) {
+  const uint64_t points = Sweep({kAllocationPoints});
+  EXPECT_GE(points, 6u) << "the names and each copy's buffer";
+  RecordProperty("fault_points", static_cast<int>(points));
+}
+
+TEST_F(FileOperationsSweep, EveryFileCallFailing) {
+  const uint64_t points = Sweep({kFilePoints});
+  EXPECT_GE(points, 20u) << "two copies of four blocks each and a rename";
+  RecordProperty("fault_points", static_cast<int>(points));
+}
+
+TEST_F(FileOperationsSweep, EveryInterruptedCallRetried) {
+  const uint64_t points = SweepFaults(
+      {kRetriedPoints, EINTR}, [this] { CopyAndMove(); },
+      [this](const FaultRun& run) {
+        Check(run);
+        EXPECT_TRUE(m_result.copied && m_result.overwritten && m_result.moved);
+      });
+  RecordProperty("fault_points", static_cast<int>(points));
+}
+
+// Every rename refused as one across file systems: the move copies and deletes.
+TEST_F(FileOperationsSweep, AcrossFileSystemsEveryAllocationFailing) {
+  SweepPlan plan{kAllocationPoints};
+  plan.alwaysFailing = detail::FaultBit(detail::FaultPoint::kRename);
+  plan.alwaysError = EXDEV;
+  RecordProperty("fault_points", static_cast<int>(Sweep(plan)));
+}
+
+TEST_F(FileOperationsSweep, AcrossFileSystemsEveryFileCallFailing) {
+  SweepPlan plan{kFilePoints};
+  plan.alwaysFailing = detail::FaultBit(detail::FaultPoint::kRename);
+  plan.alwaysError = EXDEV;
+  const uint64_t points = Sweep(plan);
+  EXPECT_GE(points, 30u) << "the move copies the file a third time";
+  RecordProperty("fault_points", static_cast<int>(points));
+}
+
+} // namespace
+} // namespace VornTest

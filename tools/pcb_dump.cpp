@@ -12,9 +12,6 @@
 #include <VornImport/VornImport.h>
 #include <VornPCB/format.h>
 
-#include "base/platform_file.h"
-
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -167,32 +164,6 @@ private:
   int m_indexG = 0, m_indexH = 0, m_indexI = 0, m_indexJ = 0, m_indexK = 0, m_indexL = 0;
 };
 
-// Why a file the loader refused cannot be loaded, from its first bytes.
-std::string Diagnose(const char* name) {
-  // Opened without waiting, so a FIFO or a device cannot block the tool on its way to the error.
-  VornCore::detail::PlatformFile file = VornCore::detail::OpenForReading(name, false);
-  // A directory opens as no file at all; it is named like any other file that is not regular.
-  if (!file.IsOpen()) return errno == EISDIR ? "not a regular file" : "cannot open the file";
-  uint64_t size = 0;
-  if (!VornCore::detail::SizeOf(file.Get(), size)) return "not a regular file";
-  unsigned char preamble[VornPCB::kPCBPreambleSize];
-  std::size_t got = 0;
-  VornCore::detail::ReadFull(file.Get(), preamble, sizeof preamble, got);
-  file.Close();
-  if (got < sizeof preamble) return "too short to be a model file";
-  if (std::memcmp(preamble, VornPCB::kPCBMagic, sizeof VornPCB::kPCBMagic) != 0) {
-    return "not a model file (wrong magic)";
-  }
-  uint32_t version = 0;
-  for (int i = 7; i >= 4; --i) version = version << 8 | preamble[i]; // little-endian
-  if (version != VornPCB::kPCBVersion) {
-    return "unsupported format version " + std::to_string(version) + " (this tool reads " +
-           std::to_string(VornPCB::kPCBVersion) + ")";
-  }
-  if (size > VornPCB::kPCBMaxFileSize) return "file too large for the format";
-  return "damaged or truncated model file";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -222,7 +193,7 @@ int main(int argc, char** argv) {
   DumpReader reader(fileName);
   if (!reader.ImportPCB(fileName)) {
     std::fprintf(stderr, "vorn-pcb-dump: cannot load '%s': %s\n", fileName,
-                 Diagnose(fileName).c_str());
+                 reader.GetLoadErrorText());
     return 1;
   }
   return 0;

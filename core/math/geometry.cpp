@@ -2,6 +2,7 @@
 
 #include "lanes.h"
 #include "math_constants.h"
+#include "vector_products.h"
 
 namespace VornCore {
 
@@ -12,11 +13,8 @@ using detail::Lanes;
 using detail::Make;
 using detail::Splat;
 
-inline float Dot(const CVector3& a, const CVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-inline CVector3 Cross(const CVector3& a, const CVector3& b) {
-  return CVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
+using detail::CrossProduct;
+using detail::DotProduct;
 
 inline CVector3 Difference(const CVector3& a, const CVector3& b) {
   return CVector3(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -29,13 +27,13 @@ constexpr float kFrontFaceEpsilon = 0.000001f;
 
 CVector3 ConstructNormal(const CVector3& p0, const CVector3& p1, const CVector3& p2) {
   // Collinear points give a zero cross product, which Normalize leaves at zero.
-  return Cross(Difference(p1, p0), Difference(p2, p0)).Normalize();
+  return CrossProduct(Difference(p1, p0), Difference(p2, p0)).Normalize();
 }
 
 CPlane::CPlane(const CVector3& p0, const CVector3& p1, const CVector3& p2)
-    : normal(ConstructNormal(p0, p1, p2)), d(-Dot(normal, p0)) {}
+    : normal(ConstructNormal(p0, p1, p2)), d(-DotProduct(normal, p0)) {}
 
-float CPlane::DistanceFromPoint(const CVector3& p) const { return Dot(normal, p) + d; }
+float CPlane::DistanceFromPoint(const CVector3& p) const { return DotProduct(normal, p) + d; }
 
 bool CPlane::Intersect(const CRay& r) const {
   const float s0 = DistanceFromPoint(r.origin);
@@ -44,8 +42,8 @@ bool CPlane::Intersect(const CRay& r) const {
 }
 
 CVector3 CPlane::GetIntersection(const CRay& r) const {
-  const float a = Dot(normal, r.origin);
-  const float b = Dot(normal, r.dir);
+  const float a = DotProduct(normal, r.origin);
+  const float b = DotProduct(normal, r.dir);
   const float t = -(a + d) / b;
   return CVector3(r.origin.x + t * r.dir.x, r.origin.y + t * r.dir.y, r.origin.z + t * r.dir.z);
 }
@@ -70,22 +68,22 @@ bool CRay::IntersectTriangle(const CVector3& vert0, const CVector3& vert1, const
                              float* t, float* u, float* v) const {
   const CVector3 e1 = Difference(vert1, vert0);
   const CVector3 e2 = Difference(vert2, vert0);
-  const CVector3 p = Cross(dir, e2);
-  const float det = Dot(e1, p);
+  const CVector3 p = CrossProduct(dir, e2);
+  const float det = DotProduct(e1, p);
   // Culls back faces along with edge-on and degenerate triangles; the threshold itself passes.
   if (det < kFrontFaceEpsilon) return false;
 
   const CVector3 s = Difference(origin, vert0);
-  const float uu = Dot(s, p);
+  const float uu = DotProduct(s, p);
   if (uu < 0.0f || uu > det) return false;
 
-  const CVector3 q = Cross(s, e1);
-  const float vv = Dot(dir, q);
+  const CVector3 q = CrossProduct(s, e1);
+  const float vv = DotProduct(dir, q);
   if (vv < 0.0f || uu + vv > det) return false;
 
   // The only division, taken on a hit.
   const float r = 1.0f / det;
-  if (t) *t = Dot(e2, q) * r;
+  if (t) *t = DotProduct(e2, q) * r;
   if (u) *u = uu * r;
   if (v) *v = vv * r;
   return true;
@@ -108,7 +106,7 @@ void CFrustum::Generate(float angle, float aspect, float zNear, float zFar) {
 
 bool CFrustum::IsVisiblePoint(const CVector3& p) const {
   for (const CPlane& plane : planes)
-    if (Dot(plane.normal, p) + plane.d <= 0.0f) return false; // NaN is not <= 0: kept
+    if (DotProduct(plane.normal, p) + plane.d <= 0.0f) return false; // NaN is not <= 0: kept
   return true;
 }
 

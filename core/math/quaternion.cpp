@@ -33,6 +33,28 @@ CMatrix4 CQuat::GetMatrix() const {
                   0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+CQuat CQuat::FromAxisAngle(const CVector3& axis, float degrees) {
+  CVector3 n = axis;
+  n.Normalize();
+  const float half = detail::ToRadians(degrees) * 0.5f;
+  const float s = detail::RoundedSin(half);
+  return CQuat(n.x * s, n.y * s, n.z * s, detail::RoundedCos(half));
+}
+
+CQuat& CQuat::Normalize() {
+  // Through CVector4, which shares the layout: the same rule and the same bits by construction.
+  CVector4 v(x, y, z, w);
+  v.Normalize();
+  SetCoord(v.x, v.y, v.z, v.w);
+  return *this;
+}
+
+CQuat operator*(const CQuat& a, const CQuat& b) {
+  return CQuat(
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+      a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
 CVector3 CQuat::GetAnglesYXZ() const { return GetMatrix().GetAnglesYXZ(); }
 CVector3 CQuat::GetAnglesZXY() const { return GetMatrix().GetAnglesZXY(); }
 

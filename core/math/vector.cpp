@@ -2,6 +2,7 @@
 #include <VornCore/vector.h>
 
 #include "math_constants.h"
+#include "vector_products.h"
 
 #include <cmath>
 
@@ -76,5 +77,15 @@ CVector4& CVector4::operator*=(const CMatrix4& m) {
 float CVector4i::Length() const {
   return IntegerLength(Square(x) + Square(y) + Square(z) + Square(w));
 }
+
+// Written out in the order the header states; the library is built without contraction, so no
+// product is fused into a sum.
+float Dot(const CVector2& a, const CVector2& b) { return a.x * b.x + a.y * b.y; }
+float Dot(const CVector3& a, const CVector3& b) { return detail::DotProduct(a, b); }
+float Dot(const CVector4& a, const CVector4& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+CVector3 Cross(const CVector3& a, const CVector3& b) { return detail::CrossProduct(a, b); }
 
 } // namespace VornCore

@@ -1,5 +1,6 @@
 // CIOStorage: the cell chain, construction, loading, copying, collapsing and export.
 #include <VornCore/storage.h>
+#include <VornCore/string.h>
 
 #include "storage_identities.h"
 
@@ -94,7 +95,8 @@ uint64_t RoomForNewCells(const CustomCell* first) {
 CIOStorage::CIOStorage(unsigned int size, const void* data)
     : m_currentCell(nullptr), m_firstCell(nullptr), m_collapseBlock(nullptr),
       m_addressStack(nullptr), m_position(nullptr), m_addressCount(0), m_addressCapacity(0),
-      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_identities(nullptr) {
+      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_overrun(false),
+      m_identities(nullptr) {
   Init(size, data, size);
 }
 
@@ -102,10 +104,13 @@ CIOStorage::CIOStorage(const char* fileName) : CIOStorage(kDefaultCellSize, null
   LoadFile(fileName);
 }
 
+CIOStorage::CIOStorage(const String& fileName) : CIOStorage(fileName.Get()) {}
+
 CIOStorage::CIOStorage(CIOStorage& source)
     : m_currentCell(nullptr), m_firstCell(nullptr), m_collapseBlock(nullptr),
       m_addressStack(nullptr), m_position(nullptr), m_addressCount(0), m_addressCapacity(0),
-      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_identities(nullptr) {
+      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_overrun(false),
+      m_identities(nullptr) {
   CopyFrom(source);
 }
 
@@ -148,6 +153,7 @@ void CIOStorage::Empty() {
   m_firstCell = m_currentCell = nullptr;
   m_position = nullptr;
   m_bitState = m_bitByte = m_readMask = m_readByte = 0;
+  m_overrun = false;
 }
 
 bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
@@ -205,18 +211,22 @@ void CIOStorage::CopyFrom(CIOStorage& source) {
 }
 
 CIOStorage& CIOStorage::LoadFile(const char* fileName) {
+  TryLoadFile(fileName);
+  return *this;
+}
+
+bool CIOStorage::TryLoadFile(const char* fileName) {
   // The file is open before the old content goes: the name may lie in this storage.
   unsigned int size = 0;
   detail::PlatformFile file = OpenForLoading(fileName, size);
   // A file that cannot be opened, like an empty one, leaves one 4096-byte cell of zeros.
   Init(size != 0 ? size : kDefaultCellSize, nullptr, 0);
-  if (size != 0) {
-    // The cell is made of zeros, so a file that shrank since it was measured (or a failing read)
-    // leaves zeros after what could be read.
-    std::size_t got = 0;
-    detail::ReadFull(file.Get(), m_currentCell->buffer, size, got);
-  }
-  return *this;
+  if (!file.IsOpen()) return false;
+  if (size == 0) return true;
+  // The cell is made of zeros, so a file that shrank since it was measured (or a failing read)
+  // leaves zeros after what could be read.
+  std::size_t got = 0;
+  return detail::ReadFull(file.Get(), m_currentCell->buffer, size, got) && got == size;
 }
 
 CIOStorage& CIOStorage::LoadBuffer(const void* data, unsigned int size) {
@@ -301,6 +311,7 @@ void* CIOStorage::Collapse(void* destination) {
 }
 
 CIOStorage& CIOStorage::Reset(unsigned int offset) {
+  m_overrun = false;
   if (offset < m_currentCell->maxSize) {
     m_currentCell->usedSize = offset;
     m_position = m_currentCell->buffer + offset;

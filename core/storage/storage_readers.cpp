@@ -24,8 +24,24 @@ unsigned char* CIOStorage::ReadLongText(unsigned char* start, std::size_t rest) 
     // follows every buffer.
     m_position = rest != 0 ? start + rest - 1 : start;
     cell->usedSize = cell->maxSize;
+    m_overrun = true;
   }
   return start;
+}
+
+unsigned int CIOStorage::GetBlock(void* out, unsigned int count) {
+  if (out == nullptr) return 0;
+  if ((m_bitState | m_readMask) != 0) m_bitState = m_readMask = 0;
+  CustomCell* cell = m_currentCell;
+  const unsigned int left = cell->maxSize - cell->usedSize;
+  const unsigned int copied = count < left ? count : left;
+  unsigned char* start = cell->buffer + cell->usedSize;
+  if (copied != 0) std::memcpy(out, start, copied);
+  // As after Store(data, count): the last byte of the block is the one PushAddress remembers.
+  m_position = copied != 0 ? start + copied - 1 : start;
+  cell->usedSize += copied;
+  if (copied < count) m_overrun = true;
+  return copied;
 }
 
 const UniqueID& CIOStorage::GetUniqueID() {

@@ -372,4 +372,16 @@ String String::Right(uint32_t count) const {
   return Mid(length - count, UINT32_MAX);
 }
 
+// Views -------------------------------------------------------------------------------------------
+
+String::String(std::string_view text) : m_text(nullptr) {
+  if (text.data() == nullptr) return;
+  // A view may hold zero bytes: the text ends at the first, as String keeps no longer text.
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  const std::size_t length =
+      zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())
+                      : text.size();
+  m_text = CopyBlock(text.data(), length);
+}
+
 } // namespace VornCore

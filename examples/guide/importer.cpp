@@ -88,7 +88,7 @@ int main() {
 
   SceneImporter importer;
   if (!importer.ImportPCB("yard.pcb")) {
-    std::printf("import FAILED\n");
+    std::printf("import FAILED: %s\n", importer.GetLoadErrorText()); // why, as vorn-pcb-dump says
     return 1;
   }
   std::string order;

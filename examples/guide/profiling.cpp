@@ -57,6 +57,15 @@ int main() {
   float passed = GetTimePassed(&stamp);
   ok = ok && passed > 0.0f;
   std::printf("GetTimePassed: %.3f s\n", static_cast<double>(passed));
+
+  // A guard times one scope: it begins the measure when made and ends it when it goes, on every
+  // way out of the scope.
+  {
+    CProfileScope timed(math);
+    RunFrame();
+  }
+  ok = ok && math->GetAverageTIME() > 0.0f;
+  std::printf("scoped: %.1f ms\n", math->GetAverageTIME() * 1000.0f);
   std::printf("profilers listed: %d, \"FRAME\" found: %s\n",
               ProfilerManager != nullptr ? ProfilerManager->GetNumData() : 0,
               found == frame ? "yes" : "no");

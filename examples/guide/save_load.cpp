@@ -77,7 +77,9 @@ bool Load(const char* name, std::vector<SceneObject>& scene) {
     object.hitPoints = in.GetInt();
     scene.push_back(object);
   }
-  return in.GetCellUsedSize() - blockStart == static_cast<unsigned int>(blockSize);
+  // A truncated block reads as zeros; the overrun flag tells it from a block of zeros.
+  return !in.HasOverrun() &&
+         in.GetCellUsedSize() - blockStart == static_cast<unsigned int>(blockSize);
 }
 
 int main() {

@@ -52,7 +52,7 @@ int main() {
   ok &= Report("Store(\"ab\"), Store(\"cd\") read back as one text \"abcd\"",
                std::strcmp(reinterpret_cast<const char*>(texts.GetString()), "abcd") == 0);
 
-  // 4. long is stored as 4 bytes, even where it has 8: store a 64-bit value as two halves.
+  // 4. long is stored as 4 bytes, even where it has 8: store a 64-bit value as a long long.
   const long big = static_cast<long>(INT64_C(5000000000));
   CIOStorage wide;
   wide.Store(big);

@@ -211,6 +211,25 @@ TEST(VornPcbDump, RefusesFilesItCannotLoadWithOneLine) {
   EXPECT_EQ(usage.errors, "usage: vorn-pcb-dump FILE\n");
 }
 
+TEST(VornPcbDump, PrintsTheReasonTheLoaderGives) {
+  VornTest::TempDir dir;
+  std::string path = dir.File("model.pcb");
+  ASSERT_TRUE(VornPCB::PCBWriter().Save(path.c_str()));
+  std::string image = VornTest::ReadFile(path);
+  std::string badVersion = image;
+  badVersion[4] = 3;
+  const std::string contents[] = {"", "#!", badVersion, image.substr(0, 9)};
+  for (const std::string& c : contents) {
+    std::string file = dir.File("case.pcb");
+    VornTest::WriteFile(file, c);
+    VornTest::ProbeLoader loader;
+    ASSERT_FALSE(loader.LoadPCB(VornCore::String(file.c_str())));
+    VornTest::ChildResult run = VornTest::RunChild(VORN_PCB_DUMP, {file}, dir.Path());
+    EXPECT_EQ(run.errors,
+              "vorn-pcb-dump: cannot load '" + file + "': " + loader.GetLoadErrorText() + "\n");
+  }
+}
+
 TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
   // The library opens and truncates "Vorn.log" in the current directory as it loads: the tool
   // must neither wipe a host's log where it runs nor leave one of its own there or in TMPDIR.

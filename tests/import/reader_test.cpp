@@ -158,6 +158,27 @@ TEST_F(TwoPerList, FailingLoadCallsNoHook) {
   }
 }
 
+TEST_F(TwoPerList, FailingImportSaysWhy) {
+  std::string damaged = dir.File("damaged.pcb");
+  VornTest::WriteFile(damaged, VornTest::ReadFile(path) + "x");
+  struct Case {
+    const char* what;
+    const char* name;
+    PCB_LOAD_ERROR error;
+  };
+  const Case cases[] = {{"a null name", nullptr, PCB_LOAD_NO_NAME},
+                        {"a missing file", "missing.pcb", PCB_LOAD_CANNOT_OPEN},
+                        {"a damaged file", damaged.c_str(), PCB_LOAD_DAMAGED}};
+  RecordingReader reader;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(reader.ImportPCB(c.name)) << c.what;
+    EXPECT_EQ(reader.GetLoadError(), c.error) << c.what;
+    EXPECT_STREQ(reader.GetLoadErrorText(), PCBLoadErrorText(c.error)) << c.what;
+  }
+  ASSERT_TRUE(reader.ImportPCB(path.c_str()));
+  EXPECT_EQ(reader.GetLoadError(), PCB_LOAD_OK) << "a walked import leaves no error behind";
+}
+
 TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
   std::string fifo = dir.File("model.pcb.fifo");
   ASSERT_TRUE(VornTest::MakeFifo(fifo));

@@ -18,11 +18,32 @@
 #include <VornPCB/export.h>
 #include <VornPCB/records.h>
 
+#include <cstdint>
+
 namespace VornCore {
 class CIOStorage;
 } // namespace VornCore
 
 namespace VornPCB {
+
+// Why a load failed, in the order the loader finds out: the name, the file itself, then its
+// bytes. A file of another kind or version that is also too large is named by its first bytes.
+enum PCB_LOAD_ERROR {
+  PCB_LOAD_OK,            // the last load succeeded, or there was none
+  PCB_LOAD_NO_NAME,       // a name without text
+  PCB_LOAD_CANNOT_OPEN,   // missing, or not readable by this process
+  PCB_LOAD_NOT_REGULAR,   // a directory, a FIFO, a device
+  PCB_LOAD_READ_FAILED,   // a read error, or the file changed while it was read
+  PCB_LOAD_TOO_SHORT,     // fewer bytes than the magic and the version
+  PCB_LOAD_WRONG_MAGIC,   // another kind of file
+  PCB_LOAD_WRONG_VERSION, // another format version than kPCBVersion
+  PCB_LOAD_TOO_LARGE,     // more than kPCBMaxFileSize bytes
+  PCB_LOAD_DAMAGED        // a count, length or limit broken, cut short or followed by more bytes
+};
+
+// One line saying what an error means, e.g. "not a model file (wrong magic)"; for a value outside
+// the enumeration, "unknown error". These are the texts vorn-pcb-dump prints.
+VORN_PCB_API const char* PCBLoadErrorText(PCB_LOAD_ERROR error);
 
 class VORN_PCB_API PCBLoaderBasic {
 public:
@@ -36,6 +57,13 @@ public:
   // invalid file, for a name that is not a regular file (a FIFO is refused at once, without
   // waiting for a writer) and for a name without text.
   bool LoadPCB(const VornCore::String& fileName);
+
+  // Why the last LoadPCB (or the ImportPCB of a reader) failed: PCB_LOAD_OK after a success and
+  // before any load. A copy takes its source's. The text is PCBLoadErrorText of the error, with
+  // the version found for PCB_LOAD_WRONG_VERSION ("unsupported format version 7 (the loader reads
+  // 1)"); it stays valid until the next load.
+  PCB_LOAD_ERROR GetLoadError() const { return m_loadError; }
+  const char* GetLoadErrorText() const;
 
 protected:
   // Frees every record and list array and empties the header. Safe to call any number of times.
@@ -65,7 +93,14 @@ protected:
 
 private:
   void CopyFrom(PCBLoaderBasic& other);
-  bool Parse(VornCore::CIOStorage& storage);
+  // PCB_LOAD_OK, or why the bytes are no model file.
+  PCB_LOAD_ERROR Parse(VornCore::CIOStorage& storage);
+  // Records why the load failed; version is the one the file gave, for PCB_LOAD_WRONG_VERSION.
+  bool Fail(PCB_LOAD_ERROR error, uint32_t version = 0);
+
+  PCB_LOAD_ERROR m_loadError = PCB_LOAD_OK;
+  // The text of PCB_LOAD_WRONG_VERSION, which names the version found.
+  char m_versionText[80] = {};
 };
 
 } // namespace VornPCB

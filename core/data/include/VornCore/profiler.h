@@ -73,6 +73,31 @@ protected:
   uint32_t* m_cycleSamples;
 };
 
+// Times one scope with a profiler: BeginProfileTIME when made, EndProfileTIME when destroyed, so
+// every way out of the scope (a return, an exception) records the sample.
+//
+//   void DrawFrame(CProfiler* drawing) {
+//     CProfileScope timed(drawing); // a null profiler times nothing
+//     ...
+//   }
+//
+// The profiler must outlive the guard. Not copied or moved: one guard, one measurement.
+class CProfileScope {
+public:
+  explicit CProfileScope(CProfiler* profiler) : m_profiler(profiler) {
+    if (m_profiler != nullptr) m_profiler->BeginProfileTIME();
+  }
+  explicit CProfileScope(CProfiler& profiler) : CProfileScope(&profiler) {}
+  ~CProfileScope() {
+    if (m_profiler != nullptr) m_profiler->EndProfileTIME();
+  }
+  CProfileScope(const CProfileScope&) = delete;
+  CProfileScope& operator=(const CProfileScope&) = delete;
+
+private:
+  CProfiler* m_profiler;
+};
+
 extern template class VORN_CORE_API Array<CProfiler*>;
 extern template class VORN_CORE_API CDataManager<CProfiler>;
 

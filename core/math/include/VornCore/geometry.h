@@ -32,11 +32,11 @@ public:
   float d;
 
   // Normal (0, 0, 0) and d 0: a plane that contains every point, to be assigned before use.
-  CPlane() : normal(), d(0.0f) {}
+  constexpr CPlane() : normal(), d(0.0f) {}
   CPlane(const CPlane&) = default;
-  CPlane(float a, float b, float c, float d_) : normal(a, b, c), d(d_) {}
+  constexpr CPlane(float a, float b, float c, float d_) : normal(a, b, c), d(d_) {}
   // n is taken as given, not normalised.
-  CPlane(const CVector3& n, float d_) : normal(n), d(d_) {}
+  constexpr CPlane(const CVector3& n, float d_) : normal(n), d(d_) {}
   // Through the three points, the normal seen counter-clockwise (ConstructNormal).
   CPlane(const CVector3& p0, const CVector3& p1, const CVector3& p2);
   CPlane& operator=(const CPlane&) = default;
@@ -63,7 +63,7 @@ public:
   CRay() = default;
   CRay(const CRay&) = default;
   // The second argument is the direction vector, not the end point.
-  CRay(const CVector3& origin_, const CVector3& dir_) : origin(origin_), dir(dir_) {}
+  constexpr CRay(const CVector3& origin_, const CVector3& dir_) : origin(origin_), dir(dir_) {}
   CRay& operator=(const CRay&) = default;
 
   CVector3 GetEnd() const;
@@ -102,6 +102,13 @@ static_assert(offsetof(CPlane, normal) == 0 && offsetof(CPlane, d) == 12, "norma
 static_assert(sizeof(CRay) == 24 && detail::IsPlainValue<CRay>(), "CRay: 6 floats");
 static_assert(offsetof(CRay, origin) == 0 && offsetof(CRay, dir) == 12, "origin, then dir");
 static_assert(sizeof(CFrustum) == 96 && detail::IsPlainValue<CFrustum>(), "CFrustum: 6 planes");
+
+// Text forms: a plane "((nx, ny, nz), d)", a ray "((origin), (dir))", a frustum its six planes in
+// order, "(near, far, left, right, bottom, top)"; numbers with the stream's flags, precision and
+// locale; a width applies to the whole text.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CPlane& plane);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CRay& ray);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CFrustum& frustum);
 
 // ((p1 - p0) x (p2 - p0)) normalised: the normal seen counter-clockwise (right-hand rule). For
 // collinear points the cross product is zero and so is the result.

@@ -41,7 +41,7 @@ public:
   float inTangent;
   float outTangent;
 
-  KeyFloat() : time(0), value(0.0f), params{}, inTangent(0.0f), outTangent(0.0f) {}
+  constexpr KeyFloat() : time(0), value(0.0f), params{}, inTangent(0.0f), outTangent(0.0f) {}
   KeyFloat(const KeyFloat&) = default;
   KeyFloat& operator=(const KeyFloat&) = default;
   ~KeyFloat() = default;
@@ -60,7 +60,7 @@ public:
   CVector3 inTangent;
   CVector3 outTangent;
 
-  KeyVector3() : time(0), value(), params{}, inTangent(), outTangent() {}
+  constexpr KeyVector3() : time(0), value(), params{}, inTangent(), outTangent() {}
   KeyVector3(const KeyVector3&) = default;
   KeyVector3& operator=(const KeyVector3&) = default;
   ~KeyVector3() = default;
@@ -79,7 +79,7 @@ public:
   CVector3 inTangent;
   CVector3 outTangent;
 
-  KeyVector4() : time(0), value(), params{}, inTangent(), outTangent() {}
+  constexpr KeyVector4() : time(0), value(), params{}, inTangent(), outTangent() {}
   KeyVector4(const KeyVector4&) = default;
   KeyVector4& operator=(const KeyVector4&) = default;
   ~KeyVector4() = default;
@@ -96,7 +96,7 @@ public:
   CQuat value;
   float params[5];
 
-  KeyQuat() : time(0), value(), params{} {}
+  constexpr KeyQuat() : time(0), value(), params{} {}
   KeyQuat(const KeyQuat&) = default;
   KeyQuat& operator=(const KeyQuat&) = default;
   ~KeyQuat() = default;
@@ -115,7 +115,7 @@ public:
   CVector3 inTangent;
   CVector3 outTangent;
 
-  KeyScale() : time(0), value(), orientation(), params{}, inTangent(), outTangent() {}
+  constexpr KeyScale() : time(0), value(), orientation(), params{}, inTangent(), outTangent() {}
   KeyScale(const KeyScale&) = default;
   KeyScale& operator=(const KeyScale&) = default;
   ~KeyScale() = default;
@@ -126,6 +126,15 @@ public:
            outTangent == o.outTangent;
   }
 };
+
+// Text forms: the fields in member order, parenthesised and separated by ", ", vectors and
+// params nested, e.g. "(10, 1.5, (0, 0, 0, 0, 0), 0, 0)" for a KeyFloat; numbers with the stream's
+// flags, precision and locale; a width applies to the whole text.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const KeyFloat& key);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const KeyVector3& key);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const KeyVector4& key);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const KeyQuat& key);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const KeyScale& key);
 
 static_assert(sizeof(KeyFloat) == 36 && detail::IsPlainValue<KeyFloat>(), "KeyFloat: 9 words");
 static_assert(offsetof(KeyFloat, value) == 4 && offsetof(KeyFloat, params) == 8 &&

@@ -43,10 +43,11 @@ public:
   float m[16];
 
   // The identity.
-  CMatrix4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
+  constexpr CMatrix4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
   // The elements row by row: argument k becomes M(k / 4, k % 4).
-  CMatrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-           float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
+  constexpr CMatrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
+                     float m13, float m20, float m21, float m22, float m23, float m30, float m31,
+                     float m32, float m33)
       : m{m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33} {}
   CMatrix4(const CMatrix4&) = default;
   CMatrix4& operator=(const CMatrix4&) = default;
@@ -163,5 +164,17 @@ VORN_CORE_API void VectorMult(const CMatrix4& m, const CVector4& v, CVector4& ou
 VORN_CORE_API void TransformPoints(const CMatrix4& m, const CVector3* in, CVector3* out, int count);
 VORN_CORE_API void TransformVectors(const CMatrix4& m, const CVector4* in, CVector4* out,
                                     int count);
+
+// Products as operators, each the same bits as the named form: a * b is MatrixMult(a, b) (b acts
+// first); m * p takes the CVector3 p as a point, (x, y, z, 1), as p *= m does (row 3 ignored, no
+// division by w); m * v is v *= m for a CVector4 (M * v). There is no v * m: vectors are columns.
+inline CMatrix4 operator*(const CMatrix4& a, const CMatrix4& b) { return MatrixMult(a, b); }
+inline CVector3 operator*(const CMatrix4& m, CVector3 p) { return p *= m; }
+inline CVector4 operator*(const CMatrix4& m, CVector4 v) { return v *= m; }
+
+// Row by row: "((m00, m01, m02, m03), (m10, ...), (m20, ...), (m30, ...))", as the 16-float
+// constructor takes the elements, with the stream's flags, precision and locale; a width set on
+// the stream applies to the whole text.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CMatrix4& m);
 
 } // namespace VornCore

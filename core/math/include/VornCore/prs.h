@@ -42,7 +42,7 @@ public:
   HAND_SIDE handSide;
 
   // Position and angles 0, scale 1, both matrices the identity, out of date, not mirrored.
-  CPRS()
+  constexpr CPRS()
       : pos(), ang(), scale(1.0f, 1.0f, 1.0f), dirty(true), matrix(), rotMatrix(),
         handSide(HAND_SIDE_DIRECT) {}
   CPRS(const CPRS&) = default;
@@ -91,6 +91,11 @@ public:
 private:
   void UpdateHandSide();
 };
+
+// "((pos), (ang), (scale))": the three values the matrices are built from (the matrices, the
+// flag and the hand side follow from them); numbers with the stream's flags, precision and
+// locale; a width applies to the whole text.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CPRS& prs);
 
 static_assert(sizeof(HAND_SIDE) == 4, "HAND_SIDE is a 32-bit enumeration");
 static_assert(std::is_trivially_copyable<CPRS>::value, "CPRS is copied as raw bytes");

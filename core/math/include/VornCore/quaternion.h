@@ -2,13 +2,19 @@
 // by angle a about the unit axis n is (n * sin(a/2), cos(a/2)), and q and -q are the same rotation.
 //
 // The quaternion is an exchange form between rotation matrices, Euler angles and animation keys:
-// it converts to a matrix (GetMatrix) and to Euler angles, is built from Euler angles (AngToQuat)
-// or from a matrix (CMatrix4::GetQuat), and interpolates (quatSlerp). There is deliberately no
-// quaternion product, conjugate, inverse or normalisation; the arithmetic is component-wise.
+// it converts to a matrix (GetMatrix) and to Euler angles, is built from Euler angles (AngToQuat),
+// from an axis and an angle (FromAxisAngle) or from a matrix (CMatrix4::GetQuat), and
+// interpolates (quatSlerp). Rotations compose with the Hamilton product a * b, in the order of
+// the matrices: b acts first, and (a * b).GetMatrix() is MatrixMult(a.GetMatrix(), b.GetMatrix())
+// up to rounding. The other arithmetic is component-wise.
+//
+//   CQuat turn = CQuat::FromAxisAngle(CVector3(0, 1, 0), 90.0f); // degrees
+//   CQuat both = turn * tilt;                                   // tilt first, then turn
 //
 // Unlike most quaternion types:
-// - a default-constructed CQuat is (0, 0, 0, 0), not the identity (0, 0, 0, 1): give it a value
-//   before converting it (the zero quaternion makes a matrix of infinities and NaNs);
+// - a default-constructed CQuat is (0, 0, 0, 0), not the identity (0, 0, 0, 1) that
+//   CQuat::Identity() gives: give it a value before converting it (the zero quaternion makes a
+//   matrix of infinities and NaNs);
 // - the constructor takes (x, y, z, w), scalar last;
 // - equality is exact per component, so q and -q compare unequal;
 // - GetMatrix normalises implicitly: (0, 0, 0, 2) gives the identity too;
@@ -28,8 +34,17 @@ class VORN_CORE_API CQuat {
 public:
   float x, y, z, w;
 
-  CQuat() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
-  CQuat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr CQuat() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+  constexpr CQuat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  // (0, 0, 0, 1), the rotation that turns nothing.
+  static constexpr CQuat Identity() { return CQuat(0.0f, 0.0f, 0.0f, 1.0f); }
+  // The turn by degrees about axis, right-handed: (n * sin(a / 2), cos(a / 2)) with n the axis
+  // normalised as CVector3::Normalize does (an axis shorter than 1e-6 is taken as it is, so a
+  // zero axis gives (0, 0, 0, cos(a / 2))). a = degrees * (pi / 180 rounded to float), then
+  // a * 0.5, each rounded to float; the sine and cosine are the C library's double functions,
+  // rounded to float; each component of n is multiplied by the sine once.
+  static CQuat FromAxisAngle(const CVector3& axis, float degrees);
 
   CQuat& operator*=(float f) {
     x *= f;
@@ -61,6 +76,12 @@ public:
     w = w_;
   }
 
+  // (-x, -y, -z, w): for a unit quaternion, the inverse rotation.
+  constexpr CQuat Conjugate() const { return CQuat(-x, -y, -z, w); }
+  // Scales to length 1 exactly as CVector4::Normalize does (same bits); a quaternion shorter than
+  // 1e-6 keeps its components.
+  CQuat& Normalize();
+
   // The rotation matrix of the normalised quaternion (column vectors, translation zero).
   CMatrix4 GetMatrix() const;
   // GetMatrix() followed by CMatrix4::GetAnglesYXZ() / GetAnglesZXY(): degrees.
@@ -81,6 +102,19 @@ static_assert(offsetof(CQuat, x) == offsetof(CVector4, x) &&
 VORN_CORE_API CQuat quatSlerp(CQuat a, CQuat b, float t);
 // The rotation Ry(y) * Rx(x) * Rz(z) of the angles in degrees, through CMatrix4::GetQuat.
 VORN_CORE_API CQuat AngToQuat(CVector3 angles);
+
+// The Hamilton product: the rotation b followed by the rotation a (as the matrix product A * B).
+// Each component is four products rounded to float and summed left to right, never fused:
+//   w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z
+//   x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y
+//   y = a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z
+//   z = a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x
+// The product of unit quaternions drifts from unit length by a few units of rounding per product;
+// Normalize a quaternion that accumulates many.
+VORN_CORE_API CQuat operator*(const CQuat& a, const CQuat& b);
+
+// "(x, y, z, w)", with the stream's flags, precision and locale; a width applies to the whole.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CQuat& q);
 
 } // namespace VornCore
 

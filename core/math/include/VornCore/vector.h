@@ -7,7 +7,9 @@
 // and so do CVector4 and CQuat.
 //
 // Unlike most vector libraries:
-// - there are no binary operators (a + b); the compound forms (a += b) are the arithmetic;
+// - the binary operators (a + b, -a, v * f, f * v, v / f) are built on the compound ones and
+//   round exactly as they do; both operands must be of one type (no CVector4 turned into a
+//   CVector3 behind the caller's back), and the integer vectors have no division;
 // - a default-constructed vector is all zeros, a default-constructed CMatrix4 is the identity;
 // - CVector3 *= CMatrix4 treats the vector as a point (w = 1) and never divides by w;
 // - assigning a CVector3 to a CVector4 sets w to 0 (a direction), and CVector4 -> CVector3 drops w;
@@ -29,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 
 namespace VornCore {
@@ -78,10 +81,10 @@ class VORN_CORE_API CVector2 {
 public:
   float x, y;
 
-  CVector2() : x(0.0f), y(0.0f) {}
-  CVector2(float x_, float y_) : x(x_), y(y_) {}
+  constexpr CVector2() : x(0.0f), y(0.0f) {}
+  constexpr CVector2(float x_, float y_) : x(x_), y(y_) {}
   CVector2(const CVector2&) = default;
-  CVector2(const CUV& uv);
+  constexpr CVector2(const CUV& uv);
 
   CVector2& operator=(const CVector2&) = default;
   CVector2& operator=(const CUV& uv);
@@ -99,6 +102,12 @@ public:
   CVector2& operator*=(float f) {
     x *= f;
     y *= f;
+    return *this;
+  }
+  // Every component divided by f (a division each, not a product with 1 / f).
+  CVector2& operator/=(float f) {
+    x /= f;
+    y /= f;
     return *this;
   }
   bool operator==(const CVector2& o) const { return x == o.x && y == o.y; }
@@ -119,8 +128,8 @@ class VORN_CORE_API CVector2i {
 public:
   int32_t x, y;
 
-  CVector2i() : x(0), y(0) {}
-  CVector2i(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+  constexpr CVector2i() : x(0), y(0) {}
+  constexpr CVector2i(int32_t x_, int32_t y_) : x(x_), y(y_) {}
   CVector2i(const CVector2i&) = default;
 
   CVector2i& operator=(const CVector2i&) = default;
@@ -156,11 +165,11 @@ class VORN_CORE_API CVector3 {
 public:
   float x, y, z;
 
-  CVector3() : x(0.0f), y(0.0f), z(0.0f) {}
-  CVector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  constexpr CVector3() : x(0.0f), y(0.0f), z(0.0f) {}
+  constexpr CVector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
   CVector3(const CVector3&) = default;
   // Takes x, y, z; w is dropped, never divided by.
-  CVector3(const CVector4& v);
+  constexpr CVector3(const CVector4& v);
 
   CVector3& operator=(const CVector3&) = default;
   CVector3& operator=(const CVector4& v);
@@ -181,6 +190,13 @@ public:
     x *= f;
     y *= f;
     z *= f;
+    return *this;
+  }
+  // Every component divided by f (a division each, not a product with 1 / f).
+  CVector3& operator/=(float f) {
+    x /= f;
+    y /= f;
+    z /= f;
     return *this;
   }
   // The vector as a point: becomes the first three components of M * (x, y, z, 1). Row 3 of M is
@@ -205,10 +221,10 @@ class VORN_CORE_API CVector3i {
 public:
   int32_t x, y, z;
 
-  CVector3i() : x(0), y(0), z(0) {}
-  CVector3i(int32_t x_, int32_t y_, int32_t z_) : x(x_), y(y_), z(z_) {}
+  constexpr CVector3i() : x(0), y(0), z(0) {}
+  constexpr CVector3i(int32_t x_, int32_t y_, int32_t z_) : x(x_), y(y_), z(z_) {}
   CVector3i(const CVector3i&) = default;
-  CVector3i(const CVector4i& v);
+  constexpr CVector3i(const CVector4i& v);
 
   CVector3i& operator=(const CVector3i&) = default;
   CVector3i& operator=(const CVector4i& v);
@@ -248,8 +264,8 @@ class VORN_CORE_API CVector4 {
 public:
   float x, y, z, w;
 
-  CVector4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
-  CVector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr CVector4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+  constexpr CVector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
   // x, y, z copied, w set to 0.
   CVector4& operator=(const CVector3& v) {
@@ -281,6 +297,14 @@ public:
     w *= f;
     return *this;
   }
+  // Every component divided by f (a division each, not a product with 1 / f).
+  CVector4& operator/=(float f) {
+    x /= f;
+    y /= f;
+    z /= f;
+    w /= f;
+    return *this;
+  }
   // Becomes M * (x, y, z, w); all four results are formed before any is stored.
   CVector4& operator*=(const CMatrix4& m);
   bool operator==(const CVector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
@@ -310,8 +334,9 @@ class VORN_CORE_API CVector4i {
 public:
   int32_t x, y, z, w;
 
-  CVector4i() : x(0), y(0), z(0), w(0) {}
-  CVector4i(int32_t x_, int32_t y_, int32_t z_, int32_t w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr CVector4i() : x(0), y(0), z(0), w(0) {}
+  constexpr CVector4i(int32_t x_, int32_t y_, int32_t z_, int32_t w_)
+      : x(x_), y(y_), z(z_), w(w_) {}
 
   CVector4i& operator+=(const CVector4i& o) {
     x = detail::WrapAdd(x, o.x);
@@ -359,8 +384,8 @@ class VORN_CORE_API CUV {
 public:
   float u, v;
 
-  CUV() : u(0.0f), v(0.0f) {}
-  CUV(float u_, float v_) : u(u_), v(v_) {}
+  constexpr CUV() : u(0.0f), v(0.0f) {}
+  constexpr CUV(float u_, float v_) : u(u_), v(v_) {}
 
   // u = x, v = y; the other components are ignored.
   CUV& operator=(const CVector3& o) {
@@ -389,6 +414,12 @@ public:
     v *= f;
     return *this;
   }
+  // Every component divided by f (a division each, not a product with 1 / f).
+  CUV& operator/=(float f) {
+    u /= f;
+    v /= f;
+    return *this;
+  }
   bool operator==(const CUV& o) const { return u == o.u && v == o.v; }
 
   void SetCoord(float u_, float v_) {
@@ -398,20 +429,20 @@ public:
   void SetNull() { u = v = 0.0f; }
 };
 
-inline CVector2::CVector2(const CUV& uv) : x(uv.u), y(uv.v) {}
+constexpr CVector2::CVector2(const CUV& uv) : x(uv.u), y(uv.v) {}
 inline CVector2& CVector2::operator=(const CUV& uv) {
   x = uv.u;
   y = uv.v;
   return *this;
 }
-inline CVector3::CVector3(const CVector4& v) : x(v.x), y(v.y), z(v.z) {}
+constexpr CVector3::CVector3(const CVector4& v) : x(v.x), y(v.y), z(v.z) {}
 inline CVector3& CVector3::operator=(const CVector4& v) {
   x = v.x;
   y = v.y;
   z = v.z;
   return *this;
 }
-inline CVector3i::CVector3i(const CVector4i& v) : x(v.x), y(v.y), z(v.z) {}
+constexpr CVector3i::CVector3i(const CVector4i& v) : x(v.x), y(v.y), z(v.z) {}
 inline CVector3i& CVector3i::operator=(const CVector4i& v) {
   x = v.x;
   y = v.y;
@@ -437,5 +468,57 @@ static_assert(offsetof(CVector4i, y) == 4 && offsetof(CVector4i, z) == 8 &&
                   offsetof(CVector4i, w) == 12,
               "x, y, z, w in order");
 static_assert(offsetof(CUV, v) == 4, "v follows u");
+
+namespace detail {
+// The types the free operators below apply to. They are templates so that both operands must be
+// of the type itself: a non-template operator would also take a CVector4 where a CVector3 is
+// expected, through the implicit conversion, and drop its w.
+template <class V> struct IsFloatVector : std::false_type {};
+template <> struct IsFloatVector<CVector2> : std::true_type {};
+template <> struct IsFloatVector<CVector3> : std::true_type {};
+template <> struct IsFloatVector<CVector4> : std::true_type {};
+template <> struct IsFloatVector<CUV> : std::true_type {};
+template <class V> struct IsIntVector : std::false_type {};
+template <> struct IsIntVector<CVector2i> : std::true_type {};
+template <> struct IsIntVector<CVector3i> : std::true_type {};
+template <> struct IsIntVector<CVector4i> : std::true_type {};
+template <class V> using FloatVectorOnly = std::enable_if_t<IsFloatVector<V>::value, int>;
+template <class V> using IntVectorOnly = std::enable_if_t<IsIntVector<V>::value, int>;
+template <class V>
+using AnyVectorOnly = std::enable_if_t<IsFloatVector<V>::value || IsIntVector<V>::value, int>;
+} // namespace detail
+
+// Free operators, each one compound operation on a copy, so the bits are those of +=, -= and *=
+// (and /= for the float types): one rounding per component. Negation multiplies by -1, which is
+// exact and flips the sign of a zero too; integer negation wraps, so -INT32_MIN is INT32_MIN.
+template <class V, detail::AnyVectorOnly<V> = 0> V operator+(V a, const V& b) { return a += b; }
+template <class V, detail::AnyVectorOnly<V> = 0> V operator-(V a, const V& b) { return a -= b; }
+template <class V, detail::FloatVectorOnly<V> = 0> V operator*(V v, float f) { return v *= f; }
+template <class V, detail::FloatVectorOnly<V> = 0> V operator*(float f, V v) { return v *= f; }
+template <class V, detail::FloatVectorOnly<V> = 0> V operator/(V v, float f) { return v /= f; }
+template <class V, detail::IntVectorOnly<V> = 0> V operator*(V v, int32_t f) { return v *= f; }
+template <class V, detail::IntVectorOnly<V> = 0> V operator*(int32_t f, V v) { return v *= f; }
+template <class V, detail::FloatVectorOnly<V> = 0> V operator-(V v) { return v *= -1.0f; }
+template <class V, detail::IntVectorOnly<V> = 0> V operator-(V v) { return v *= -1; }
+
+// Dot products, summed left to right: ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w, every
+// product and every sum rounded to float, never fused; Dot(v, v) is v.SqLength() bit for bit.
+VORN_CORE_API float Dot(const CVector2& a, const CVector2& b);
+VORN_CORE_API float Dot(const CVector3& a, const CVector3& b);
+VORN_CORE_API float Dot(const CVector4& a, const CVector4& b);
+// The right-handed cross product (a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z,
+// a.x * b.y - a.y * b.x): both products rounded to float, then their difference; never fused.
+// Cross(X, Y) is Z.
+VORN_CORE_API CVector3 Cross(const CVector3& a, const CVector3& b);
+
+// Text forms: "(x, y)", "(x, y, z)", "(x, y, z, w)", "(u, v)", each component written with the
+// stream's own flags, precision and locale; a width set on the stream applies to the whole text.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector2& v);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector2i& v);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector3& v);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector3i& v);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector4& v);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector4i& v);
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CUV& uv);
 
 } // namespace VornCore

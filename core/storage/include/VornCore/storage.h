@@ -9,11 +9,11 @@
 //
 // The byte format is the same on every host, with no type tags, alignment or framing:
 // - integers little-endian; bool and the char types 1 byte, short 2, int and long 4 (long and
-//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends), so 32-bit
-//   and 64-bit hosts store the same bytes. On LP64 Linux int64_t is long, so Store(int64_t)
-//   stores 4 bytes (on 32-bit hosts it is long long, which no overload takes): store a 64-bit
-//   value as two uint32_t halves, low half first (its 8-byte little-endian image), and read it
-//   with two GetDword;
+//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends), long long
+//   and unsigned long long 8, so 32-bit and 64-bit hosts store the same bytes. On LP64 Linux
+//   int64_t is long, so Store(int64_t) stores 4 bytes (on 32-bit hosts it is long long and
+//   stores 8): store a 64-bit value as a long long, static_cast<long long>(v), and read it with
+//   GetLongLong (two uint32_t halves, low half first, are the same 8 bytes);
 // - float as an IEEE single (4 bytes), double as an IEEE double (8 bytes);
 // - vectors, texture coordinates and quaternions as their floats in member order;
 // - a UniqueID as a 24-byte record: creation time (signed 64-bit) at offset 8, counter (unsigned
@@ -36,7 +36,9 @@
 // fit before the buffer's end reads as zero (the in-place readers return a reference to a zero
 // value) and leaves the cursor at the buffer's end. GetString stops at the buffer's end when no
 // zero byte comes first; every buffer carries one extra zero byte after its end, so the text it
-// returns is always zero-terminated.
+// returns is always zero-terminated. Each of these sets the overrun flag (HasOverrun), which stays
+// set until Reset, Clean, LoadFile, LoadBuffer or an assignment, so that a truncated input is
+// detected once, after all its values were read.
 //
 // In-place readers return references that stay valid until the content is discarded. Values are
 // packed without alignment, and a reference to a misaligned CVector3 would be undefined, so a
@@ -200,8 +202,16 @@ public:
   // One cell of maximum size size. With data, size bytes are copied from it and the cursor stands
   // after them.
   explicit CIOStorage(unsigned int size = kDefaultCellSize, const void* data = nullptr);
+  // CIOStorage s(0): a literal 0 matches the size and the file name (a null pointer) equally
+  // well, so an int argument is taken here, as the size. Only int: any other integer type
+  // converts to unsigned int as it always did.
+  template <class Int, std::enable_if_t<std::is_same<Int, int>::value, int> = 0>
+  explicit CIOStorage(Int size, const void* data = nullptr)
+      : CIOStorage(static_cast<unsigned int>(size), data) {}
   // Loads the file as LoadFile does.
   explicit CIOStorage(const char* fileName);
+  // Loads the file the String names (no text: as a null name).
+  explicit CIOStorage(const String& fileName);
   // One full cell holding a copy of source's content, cursor at its end (Reset(0) to read it).
   // source is collapsed for this, which is why it is not const: its pending bits are completed,
   // its collapse block is remade and its pushed addresses are forgotten.
@@ -223,6 +233,9 @@ public:
   // that could not be read are zeros. A host that must know stores a check of its own with the
   // data (a compressed block carries one: UncompressZIP refuses a damaged stream).
   CIOStorage& LoadFile(const char* fileName);
+  // LoadFile, and whether the file was read: true for a file read whole (an empty one too), false
+  // for one that could not be opened or read. The content is what LoadFile leaves either way.
+  bool TryLoadFile(const char* fileName);
   // Copies size bytes of data into one cell, cursor at 0. Null data leaves one empty cell of 4096
   // bytes.
   CIOStorage& LoadBuffer(const void* data, unsigned int size);
@@ -280,6 +293,10 @@ public:
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return StoreUnsigned(bits);
+  }
+  CIOStorage& Store(long long value) { return StoreUnsigned(static_cast<uint64_t>(value)); }
+  CIOStorage& Store(unsigned long long value) {
+    return StoreUnsigned(static_cast<uint64_t>(value));
   }
   // The characters alone; null or empty texts write nothing.
   CIOStorage& Store(const char* text) {
@@ -377,6 +394,21 @@ public:
   // On 32-bit x86 a float returned by value passes through an x87 register, which turns a
   // signalling NaN into a quiet one; GetDword gives the stored bits unchanged on every host.
   float GetFloat() { return detail::BitsFloat(ReadUnsigned<uint32_t>()); }
+  // The 8-byte forms of Store(double), Store(long long) and Store(unsigned long long). A double
+  // returned by value on 32-bit x86 passes through an x87 register as well (a signalling NaN
+  // comes back quiet); GetQword gives the stored bits.
+  double GetDouble() {
+    const uint64_t bits = ReadUnsigned<uint64_t>();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  long long GetLongLong() { return static_cast<long long>(ReadUnsigned<uint64_t>()); }
+  unsigned long long GetQword() { return ReadUnsigned<uint64_t>(); }
+  // Copies count bytes at the cursor to out, as Store(const void*, count) wrote them, and returns
+  // the number copied: fewer than count when the buffer ends first (then the cursor stands at its
+  // end and the overrun flag is set). Null out copies nothing and returns 0.
+  unsigned int GetBlock(void* out, unsigned int count);
   // The zero-terminated text in place; the cursor moves past its zero byte.
   unsigned char* GetString() {
     if ((m_bitState | m_readMask) != 0) m_bitState = m_readMask = 0;
@@ -408,6 +440,11 @@ public:
   bool GetBit();
   // count bits, the first one read the most significant; above 32 only the last 32 are kept.
   unsigned int GetBits(unsigned int count);
+
+  // Whether a reader has asked for bytes the buffer does not hold since the content was last
+  // replaced or Reset: a value read as zero at the end, a text without its zero byte, a short
+  // GetBlock, a GetBit past the end. Not set by GetChunk, which searches rather than reads.
+  bool HasOverrun() const { return m_overrun; }
 
   // Looks for the name's characters anywhere in the current cell's buffer (also beyond the
   // cursor), from its start. Found: the cursor moves just past them and their end is returned.
@@ -503,6 +540,7 @@ private:
     m_position = p;
     if (n > cell->maxSize - cell->usedSize) {
       cell->usedSize = cell->maxSize;
+      m_overrun = true;
       return false;
     }
     cell->usedSize += n;
@@ -571,6 +609,7 @@ private:
   uint8_t m_bitByte;  // the pending bits, gathered from the least significant end
   uint8_t m_readMask; // mask of the next bit of m_readByte to read (128 ... 1); 0: fetch a new byte
   uint8_t m_readByte; // the byte being read bit by bit
+  bool m_overrun;     // a reader asked for bytes past the buffer's end (HasOverrun)
   IdentityCopies* m_identities; // the UniqueIDs GetUniqueID returned; made on need
   ZeroValues m_zeros;
 };

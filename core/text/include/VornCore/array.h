@@ -81,11 +81,18 @@ public:
   Array() noexcept : capacity(0), size(0), entries(nullptr) {}
   // An empty array assigned from other: the smallest capacity of 2, 4, 8, ... that holds it.
   Array(const Array<T>& other);
+  // Takes other's block, capacity and size; other is left empty (capacity 0, no block). No
+  // element is copied or moved, so pointers into the block stay valid and now point into this
+  // array.
+  Array(Array<T>&& other) noexcept;
   virtual ~Array();
 
   // Grows as needed (the capacity never shrinks) and copies other's live elements; when the
   // growth cannot be had, nothing is copied.
   Array<T>& operator=(const Array<T>& other);
+  // Releases this array's block and takes other's, as the move constructor does; other is left
+  // empty. Moving an array to itself changes nothing.
+  Array<T>& operator=(Array<T>&& other) noexcept;
   // Element-wise equality over this array's size. An empty array equals every array, and an
   // array equals a longer one that begins with the same elements; one that holds fewer elements
   // than this array is unequal.
@@ -104,6 +111,13 @@ public:
   int SizeMax() const { return capacity; }
   // SizeMax() * sizeof(T) + sizeof(Array<T>): the whole block, not what the elements own.
   int GetUsedRam() const;
+
+  // The live elements as a range, for range-for and the standard algorithms. An empty array with
+  // no block gives two null pointers, an empty range. Valid as long as pointers into the block.
+  T* begin() { return entries; }
+  T* end() { return entries + size; }
+  const T* begin() const { return entries; }
+  const T* end() const { return entries + size; }
 
   Array<T>& Add(const T& value) {
     const int32_t n = size;
@@ -161,7 +175,27 @@ private:
 
 template <typename T> Array<T>::Array(const Array<T>& other) : Array() { *this = other; }
 
+template <typename T>
+Array<T>::Array(Array<T>&& other) noexcept
+    : capacity(other.capacity), size(other.size), entries(other.entries) {
+  other.capacity = 0;
+  other.size = 0;
+  other.entries = nullptr;
+}
+
 template <typename T> Array<T>::~Array() { delete[] entries; }
+
+template <typename T> Array<T>& Array<T>::operator=(Array<T>&& other) noexcept {
+  if (this == &other) return *this;
+  delete[] entries;
+  capacity = other.capacity;
+  size = other.size;
+  entries = other.entries;
+  other.capacity = 0;
+  other.size = 0;
+  other.entries = nullptr;
+  return *this;
+}
 
 template <typename T> Array<T>& Array<T>::operator=(const Array<T>& other) {
   if (this == &other) return *this;

@@ -39,6 +39,12 @@ public:
   // SizeMax() * 4 + the size of the array object.
   int GetUsedRam() const;
 
+  // The live elements as a range (two null pointers while there is no block).
+  unsigned int* begin() { return entries; }
+  unsigned int* end() { return entries + size; }
+  const unsigned int* begin() const { return entries; }
+  const unsigned int* end() const { return entries + size; }
+
   // Size n (n >= 0), growing first as needed; new live slots hold whatever they held.
   void ForceNewSize(int n);
   void Add(unsigned int value) {
@@ -99,6 +105,12 @@ public:
   int SizeMax() const { return capacity; }
   // SizeMax() + the size of the array object.
   int GetUsedRam() const;
+
+  // The live bytes as a range (two null pointers while there is no block).
+  char* begin() { return entries; }
+  char* end() { return entries + size; }
+  const char* begin() const { return entries; }
+  const char* end() const { return entries + size; }
 
   void ForceNewSize(int n);
   void Add(char byte) {

@@ -30,8 +30,12 @@
 #include <VornCore/printf_format.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <new>
+#include <string_view>
 
 namespace VornCore {
 
@@ -42,6 +46,10 @@ public:
   String(const String& other);
   // Takes the other's block; the other is left without text.
   String(String&& other) noexcept : m_text(other.m_text) { other.m_text = nullptr; }
+  // A copy of the viewed bytes. A view without data (a default std::string_view) gives no text,
+  // any other one a text, empty or not; the text ends at the first zero byte, as with Set(s, n).
+  // Explicit, so that no call that took a const char* or a String takes a view instead.
+  explicit String(std::string_view text);
   ~String();
 
   String& operator=(const char* s);
@@ -92,6 +100,17 @@ public:
 
   bool IsValid() const { return m_text != nullptr; }
   bool IsEmpty() const { return m_text == nullptr || m_text[0] == '\0'; }
+
+  // The text as a view, valid until the next change of the String; an empty view (with null data)
+  // for no text.
+  std::string_view View() const {
+    return m_text != nullptr ? std::string_view(m_text, GetLength()) : std::string_view();
+  }
+
+  // A hash of the text with A-Z folded to a-z, so that Strings that compare equal hash alike (no
+  // text and the empty text included); std::hash<String> is this. The value may differ between
+  // builds of the library: do not store it.
+  std::size_t Hash() const noexcept;
 
   // Negative, zero or positive, ignoring ASCII case. Two empty texts (either state) are equal;
   // against a missing other (String without text, or a null pointer) the result is 1. A null
@@ -208,5 +227,36 @@ VORN_CORE_API String operator+(const String& a, const char* b);
 VORN_CORE_API String operator+(const char* a, const String& b);
 VORN_CORE_API String operator+(const String& a, char* b);
 VORN_CORE_API String operator+(char* a, const String& b);
+// A copy of a with the value appended as += appends it: a character, "%d", "%.4f". Each takes its
+// own type exactly, so s + 1.5f is no longer ambiguous between the conversions to int and float,
+// and s + 'c' appends the character rather than its code.
+inline String operator+(const String& a, char c) {
+  String result(a);
+  result += c;
+  return result;
+}
+inline String operator+(const String& a, int value) {
+  String result(a);
+  result += value;
+  return result;
+}
+inline String operator+(const String& a, float value) {
+  String result(a);
+  result += value;
+  return result;
+}
+
+// Writes the text (nothing for no text) as a std::string_view is written: the stream's width and
+// fill apply. Without it, `out << s` would be ambiguous between the conversions to const char*,
+// int and float.
+VORN_CORE_API std::ostream& operator<<(std::ostream& out, const String& s);
 
 } // namespace VornCore
+
+// Hashes as String::Hash, consistent with the case-ignoring ==, so that
+// std::unordered_map<String, T> finds "Name" under "NAME".
+namespace std {
+template <> struct hash<VornCore::String> {
+  std::size_t operator()(const VornCore::String& s) const noexcept { return s.Hash(); }
+};
+} // namespace std

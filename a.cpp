@@ -1,0 +1,3 @@
+#define BUILD
+#include "a.h"
+template class API Arr<int>;

@@ -2,11 +2,12 @@
 # Builds and runs every test: the formatting check; GCC Debug under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then Clang Release with warnings as errors (unit tests, export and
 # layering checks, benchmark smoke runs, the guide's examples and the consumer test of the
-# installed package, all through CTest); the math tests on plain arrays; every fuzz target for a
-# bounded time; the Release unit tests under valgrind; the Debian packages (with the API reference:
-# any Doxygen warning is an error) installed, used by the consumer test and purged; then the whole
-# suite built for three more targets: i686 (-m32, run natively), aarch64 and s390x (big-endian)
-# with Debian's cross compilers, run under qemu-user.
+# installed package, all through CTest); Clang under ThreadSanitizer (the whole suite but the
+# benchmarks and the few programs that replace operator new); the math tests on plain arrays;
+# every fuzz target for a bounded time; the Release unit tests under valgrind; the Debian packages
+# (with the API reference: any Doxygen warning is an error) installed, used by the consumer test
+# and purged; then the whole suite built for three more targets: i686 (-m32, run natively),
+# aarch64 and s390x (big-endian) with Debian's cross compilers, run under qemu-user.
 # Each configuration is a CMake workflow preset (CMakePresets.json). Ends with one line per stage
 # and a last line "N passed, N failed" (CTest tests); exits non-zero on any failure.
 set -euo pipefail
@@ -49,6 +50,7 @@ stage "Formatting (clang-format)" \
   bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
 stage "GCC, Debug, ASan + UBSan" cmake --workflow --preset debug-asan
 stage "Clang, Release, warnings as errors" cmake --workflow --preset clang
+stage "Clang, RelWithDebInfo, ThreadSanitizer, whole suite" cmake --workflow --preset tsan
 stage "GCC, Release, math on plain arrays (same bits expected)" cmake --workflow --preset scalar-lanes
 stage "Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each" \
   env FUZZ_JOBS="${FUZZ_JOBS:-4}" bash scripts/run-fuzz.sh

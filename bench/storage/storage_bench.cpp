@@ -1,5 +1,6 @@
 // CIOStorage writers and readers against a growing std::vector<uint8_t> and memcpy reads, and
-// StoreASCII(int) against snprintf into a stack buffer. Each pair runs side by side.
+// the text writers (StoreASCII of an int, a double and a format) against snprintf into a stack
+// buffer. Each pair runs side by side.
 #include <VornCore/storage.h>
 #include <VornCore/vector.h>
 
@@ -217,5 +218,64 @@ void BM_Snprintf_Int(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Snprintf_Int)->ComputeStatistics("min", Fastest);
+
+// StoreASCII(double) ("%f") beside snprintf; the cell is rewound as for the integers.
+void BM_Storage_StoreASCIIDouble(benchmark::State& state) {
+  VornCore::CIOStorage s(1 << 20);
+  double value = 16.0;
+  for (auto _ : state) {
+    if (s.GetCellRemainingSize() < 64) s.Reset(0);
+    s.StoreASCII(value);
+    value += 0.001;
+  }
+  benchmark::DoNotOptimize(s.GetAddress());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Storage_StoreASCIIDouble)->ComputeStatistics("min", Fastest);
+
+void BM_Snprintf_Double(benchmark::State& state) {
+  double value = 16.0;
+  for (auto _ : state) {
+    char text[256];
+    int n = std::snprintf(text, sizeof text, "%f", value);
+    value += 0.001;
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Snprintf_Double)->ComputeStatistics("min", Fastest);
+
+// The variable-argument StoreASCII (a format and its values, line feeds written as CR LF) beside
+// snprintf into a stack buffer appended to a byte vector.
+void BM_Storage_StoreASCIIFormat(benchmark::State& state) {
+  VornCore::CIOStorage s(1 << 20);
+  int frame = 0;
+  for (auto _ : state) {
+    if (s.GetCellRemainingSize() < 64) s.Reset(0);
+    s.StoreASCII("frame %d: %f ms\n", frame, 16.0 + frame * 0.001);
+    ++frame;
+  }
+  benchmark::DoNotOptimize(s.GetAddress());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Storage_StoreASCIIFormat)->ComputeStatistics("min", Fastest);
+
+void BM_ByteVector_AppendSnprintf(benchmark::State& state) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(1 << 20);
+  int frame = 0;
+  for (auto _ : state) {
+    if (bytes.size() > (1 << 20) - 64) bytes.clear();
+    char text[256];
+    const int n =
+        std::snprintf(text, sizeof text, "frame %d: %f ms\r\n", frame, 16.0 + frame * 0.001);
+    bytes.insert(bytes.end(), text, text + n);
+    ++frame;
+  }
+  benchmark::DoNotOptimize(bytes.data());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ByteVector_AppendSnprintf)->ComputeStatistics("min", Fastest);
 
 } // namespace

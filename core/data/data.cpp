@@ -3,6 +3,7 @@
 
 #include "base/array_instantiation.h"
 
+#include <atomic>
 #include <memory>
 
 namespace VornCore {
@@ -15,7 +16,9 @@ namespace {
 
 // Version of the next data object constructed; 0 at load, since the library's statics start afresh.
 // Counted unsigned, so that it wraps instead of overflowing; versions are its signed reading.
-uint32_t g_nextVersion = 0;
+// Taken atomically, like the identity counter, so that objects built on several threads at once
+// never share a version.
+std::atomic<uint32_t> g_nextVersion{0};
 
 // Text for a name in a warning: a String without text prints as an empty name.
 const char* NameText(const String& name) { return name.IsValid() ? name.Get() : ""; }
@@ -32,8 +35,8 @@ void NewHandle(CData* object, CData**& handle, uint32_t*& holders) {
 // The cells are allocated in the body, where a refused second cell can give back the first; the
 // destructor, which frees them otherwise, does not run for a constructor that throws.
 CData::CData()
-    : m_version(static_cast<int32_t>(g_nextVersion++)), m_handle(nullptr),
-      m_handleHolders(nullptr) {
+    : m_version(static_cast<int32_t>(g_nextVersion.fetch_add(1, std::memory_order_relaxed))),
+      m_handle(nullptr), m_handleHolders(nullptr) {
   m_uniqueID.Generate();
   NewHandle(this, m_handle, m_handleHolders);
 }

@@ -14,8 +14,9 @@ namespace {
 
 static_assert(std::is_same_v<std::intptr_t, detail::NativeFile>, "m_file holds a NativeFile");
 
+// GetString's result: one buffer per thread, so that readers on different threads share nothing.
 constexpr uint32_t kStringBufferSize = 1024;
-char g_stringBuffer[kStringBufferSize];
+thread_local char t_stringBuffer[kStringBufferSize];
 
 constexpr uint32_t kReadAheadSize = 65536;
 constexpr char kCarriageReturn = 13;
@@ -191,7 +192,7 @@ char* CCustomFile::GetString() {
                            : available;
     // The part beyond 1023 characters is passed over.
     const size_t kept = std::min(run, static_cast<size_t>(kStringBufferSize - 1 - length));
-    std::memcpy(g_stringBuffer + length, text, kept);
+    std::memcpy(t_stringBuffer + length, text, kept);
     length += static_cast<uint32_t>(kept);
     m_next += static_cast<uint32_t>(run);
     if (zero != nullptr) {
@@ -199,8 +200,8 @@ char* CCustomFile::GetString() {
       break;
     }
   }
-  g_stringBuffer[length] = '\0';
-  return g_stringBuffer;
+  t_stringBuffer[length] = '\0';
+  return t_stringBuffer;
 }
 
 bool CCustomFile::GetBuffer(unsigned char* buffer, uint32_t size) {

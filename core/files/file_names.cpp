@@ -14,9 +14,11 @@ namespace {
 constexpr size_t kNameBufferSize = 1024;
 constexpr size_t kDirectoryBufferSize = 260;
 
-char g_changedName[kNameBufferSize];
-char g_removedName[kNameBufferSize];
-char g_currentDirectory[kDirectoryBufferSize];
+// The results, one buffer per function and thread: a result stays valid until the same function
+// is called again on the same thread.
+thread_local char t_changedName[kNameBufferSize];
+thread_local char t_removedName[kNameBufferSize];
+thread_local char t_currentDirectory[kDirectoryBufferSize];
 
 // Copies name lowered into buffer and returns its last dot, or null. False when it does not fit;
 // the buffer then holds the empty text. name may be the buffer's last result or lie inside it:
@@ -78,34 +80,34 @@ const char* ChangeExtension(const char* name, const char* extension) {
   char added[kNameBufferSize];
   const size_t addedLength = extension != nullptr ? std::strlen(extension) : 0;
   if (addedLength >= kNameBufferSize) {
-    g_changedName[0] = '\0';
-    return g_changedName;
+    t_changedName[0] = '\0';
+    return t_changedName;
   }
   std::memcpy(added, extension != nullptr ? extension : "", addedLength);
   char* dot;
-  if (!LowerInto(g_changedName, name, dot)) return g_changedName;
-  size_t stem = std::strlen(g_changedName);
+  if (!LowerInto(t_changedName, name, dot)) return t_changedName;
+  size_t stem = std::strlen(t_changedName);
   if (dot != nullptr) {
-    stem = static_cast<size_t>(dot - g_changedName) + 1;
+    stem = static_cast<size_t>(dot - t_changedName) + 1;
   } else if (stem + 1 < kNameBufferSize) {
-    g_changedName[stem++] = '.';
+    t_changedName[stem++] = '.';
   } else {
-    g_changedName[0] = '\0';
-    return g_changedName;
+    t_changedName[0] = '\0';
+    return t_changedName;
   }
   if (stem + addedLength >= kNameBufferSize) {
-    g_changedName[0] = '\0';
-    return g_changedName;
+    t_changedName[0] = '\0';
+    return t_changedName;
   }
-  std::memcpy(g_changedName + stem, added, addedLength);
-  g_changedName[stem + addedLength] = '\0';
-  return g_changedName;
+  std::memcpy(t_changedName + stem, added, addedLength);
+  t_changedName[stem + addedLength] = '\0';
+  return t_changedName;
 }
 
 const char* RemoveExtension(const char* name) {
   char* dot;
-  if (LowerInto(g_removedName, name, dot) && dot != nullptr) *dot = '\0';
-  return g_removedName;
+  if (LowerInto(t_removedName, name, dot) && dot != nullptr) *dot = '\0';
+  return t_removedName;
 }
 
 void UnixToDosName(char* name) { ReplaceAll(name, '/', '\\'); }
@@ -134,16 +136,16 @@ bool GetPath(const String& name, String& path) {
 const char* GetCurDirectory() {
   // A long directory is read whole first, so that a refusal is not mistaken for a short answer.
   char directory[4096];
-  g_currentDirectory[0] = '\0';
-  if (!detail::CurrentDirectory(directory, sizeof directory)) return g_currentDirectory;
+  t_currentDirectory[0] = '\0';
+  if (!detail::CurrentDirectory(directory, sizeof directory)) return t_currentDirectory;
   size_t length = std::strlen(directory);
   const bool endsWithSeparator = length > 0 && directory[length - 1] == '/';
   const size_t needed = length + (endsWithSeparator ? 0 : 1);
-  if (needed >= kDirectoryBufferSize) return g_currentDirectory;
-  std::memcpy(g_currentDirectory, directory, length);
-  if (!endsWithSeparator) g_currentDirectory[length++] = '/';
-  g_currentDirectory[length] = '\0';
-  return g_currentDirectory;
+  if (needed >= kDirectoryBufferSize) return t_currentDirectory;
+  std::memcpy(t_currentDirectory, directory, length);
+  if (!endsWithSeparator) t_currentDirectory[length++] = '/';
+  t_currentDirectory[length] = '\0';
+  return t_currentDirectory;
 }
 
 bool SetCurDirectory(const char* directory) { return detail::ChangeDirectory(directory); }

@@ -2,6 +2,7 @@
 
 #include "base/faults.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,9 +27,11 @@ public:
   void Free(void* block) override { std::free(block); }
 };
 
-// Constant-initialised, so both exist before any static constructor of the library runs.
+// Constant-initialised, so both exist before any static constructor of the library runs. The
+// pointer is atomic because the first allocations of several threads may all make the default
+// current at once; it costs a plain load.
 DefaultAllocator g_defaultAllocator;
-CAllocator* g_currentAllocator = nullptr;
+std::atomic<CAllocator*> g_currentAllocator{nullptr};
 
 // Requests beyond the 32-bit size of the interface cannot be served: null, never a truncated block.
 bool FitsInterface(std::size_t size) { return size <= UINT32_MAX; }
@@ -36,12 +39,18 @@ bool FitsInterface(std::size_t size) { return size <= UINT32_MAX; }
 } // namespace
 
 CAllocator* GetAllocator() {
-  if (g_currentAllocator == nullptr) g_currentAllocator = &g_defaultAllocator;
-  return g_currentAllocator;
+  CAllocator* current = g_currentAllocator.load(std::memory_order_acquire);
+  if (current != nullptr) return current;
+  // Only a pointer still unset becomes the default: an allocator installed meanwhile stays.
+  CAllocator* expected = nullptr;
+  if (g_currentAllocator.compare_exchange_strong(expected, &g_defaultAllocator,
+                                                 std::memory_order_acq_rel))
+    return &g_defaultAllocator;
+  return expected;
 }
 
 bool SetAllocator(CAllocator& allocator) {
-  g_currentAllocator = &allocator;
+  g_currentAllocator.store(&allocator, std::memory_order_release);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include <VornCore/message_box.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace VornCore {
@@ -10,18 +11,18 @@ void WriteBoxToStandardError(const char* text, const char* caption, unsigned int
   std::fflush(stderr);
 }
 
-MessageBoxHandler g_handler = &WriteBoxToStandardError;
+// Read by every box, on whichever thread raises it; a handler installed on one thread is used by
+// the boxes that any thread raises afterwards.
+std::atomic<MessageBoxHandler> g_handler{&WriteBoxToStandardError};
 
 } // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  MessageBoxHandler previous = g_handler;
-  g_handler = handler != nullptr ? handler : &WriteBoxToStandardError;
-  return previous;
+  return g_handler.exchange(handler != nullptr ? handler : &WriteBoxToStandardError);
 }
 
 void ShowMessageBox(const char* text, const char* caption, unsigned int style) {
-  g_handler(text != nullptr ? text : "", caption != nullptr ? caption : "", style);
+  g_handler.load()(text != nullptr ? text : "", caption != nullptr ? caption : "", style);
 }
 
 } // namespace VornCore

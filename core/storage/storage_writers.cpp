@@ -14,9 +14,9 @@
 namespace VornCore {
 namespace {
 
-// The formatting buffer of the variable-argument StoreASCII, shared by every storage.
+// The variable-argument StoreASCII formats into a buffer of this size on the stack of its call,
+// so that storages on different threads share nothing.
 constexpr int kFormatBufferSize = 4096;
-char g_formatBuffer[kFormatBufferSize];
 
 // Numbers are rendered into a stack buffer, whose 256 characters hold every integer and float
 // text; a double printed with "%f" may need up to 317 (DBL_MAX has 309 digits), so it gets a
@@ -60,15 +60,18 @@ CIOStorage& CIOStorage::Store(CIOStorage* other) {
 CIOStorage& CIOStorage::StoreASCII(const char* text) {
   if (m_bitState != 0) EndBits();
   if (text == nullptr) return *this;
+  // Measured once; the line feeds are then found within the measured text.
+  const char* end = text + std::strlen(text);
   for (;;) {
-    const char* lineFeed = std::strchr(text, '\n');
+    const void* lineFeed = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
     if (lineFeed == nullptr) {
-      AppendBytes(text, std::strlen(text));
+      AppendText(text, static_cast<std::size_t>(end - text));
       return *this;
     }
-    AppendBytes(text, static_cast<std::size_t>(lineFeed - text));
-    AppendBytes("\r\n", 2);
-    text = lineFeed + 1;
+    const char* at = static_cast<const char*>(lineFeed);
+    AppendText(text, static_cast<std::size_t>(at - text));
+    AppendText("\r\n", 2);
+    text = at + 1;
   }
 }
 
@@ -127,17 +130,18 @@ CIOStorage& CIOStorage::StoreASCII(double value) {
 
 CIOStorage& CIOStorage::StoreFormatted(const char* format, ...) {
   if (format == nullptr) return StoreASCII(static_cast<const char*>(nullptr));
+  char text[kFormatBufferSize];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(g_formatBuffer, kFormatBufferSize, format, args);
+  int length = std::vsnprintf(text, kFormatBufferSize, format, args);
   va_end(args);
   if (length < 0) {
-    g_formatBuffer[0] = '\0';
+    text[0] = '\0';
   } else if (length >= kFormatBufferSize) {
     // The text is cut at 4095 characters; what fitted is still stored.
     ShowMessageBox("CIOStorage::StoreASCII:: buffer overflow!!", "Fatal error", 0);
   }
-  return StoreASCII(static_cast<const char*>(g_formatBuffer));
+  return StoreASCII(static_cast<const char*>(text));
 }
 
 CIOStorage& CIOStorage::StoreBit(bool bit) {

@@ -12,6 +12,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,13 +22,12 @@
 namespace VornCore {
 namespace {
 
-constexpr int kFormatBufferSize = 16384;
+// SetFormat's limit: a result is cut at kFormatLimit - 1 characters.
+constexpr int kFormatLimit = 16384;
+// SetFormat formats on the stack first; only a longer result is formatted again into a block of
+// its measured size.
+constexpr int kShortFormat = 512;
 constexpr int kNumberBufferSize = 256;
-
-// Process-wide working storage (see the header: not for two threads at once).
-char g_formatBuffer[kFormatBufferSize];
-char g_floatBuffer[kNumberBufferSize];
-char g_intBuffer[kNumberBufferSize];
 
 // A new block for a text of length n, its header keeping n; the caller writes the characters.
 char* AllocateBlock(std::size_t length) {
@@ -128,22 +129,27 @@ char* CopyText(const char* text) {
   return text != nullptr ? CopyBlock(text, detail::TextLength(text)) : nullptr;
 }
 
-// Both number forms fit their buffers' 255 characters whatever the value: a float's "%.4f" has
-// at most 45 (a sign, the 39 integer digits of FLT_MAX, the point and four decimals), an int's
-// "%d" at most 11.
+// A number's text in the caller's own buffer, so that two Strings on two threads share nothing.
+// Both number forms fit its 255 characters whatever the value: a float's "%.4f" has at most 45 (a
+// sign, the 39 integer digits of FLT_MAX, the point and four decimals), an int's "%d" at most 11.
+struct NumberText {
+  char text[kNumberBufferSize];
+  uint32_t length;
+};
+
 // "%.4f" of value, zero-terminated.
-const char* FormatFloat(float value) {
-  char* end = detail::FormatFixed(g_floatBuffer, g_floatBuffer + kNumberBufferSize - 1,
+void FormatFloat(float value, NumberText& out) {
+  char* end = detail::FormatFixed(out.text, out.text + kNumberBufferSize - 1,
                                   static_cast<double>(value), 4);
   *end = '\0';
-  return g_floatBuffer;
+  out.length = static_cast<uint32_t>(end - out.text);
 }
 
 // "%d" of value, zero-terminated.
-const char* FormatInt(int value) {
-  char* end = detail::FormatSigned(g_intBuffer, g_intBuffer + kNumberBufferSize - 1, value);
+void FormatInt(int value, NumberText& out) {
+  char* end = detail::FormatSigned(out.text, out.text + kNumberBufferSize - 1, value);
   *end = '\0';
-  return g_intBuffer;
+  out.length = static_cast<uint32_t>(end - out.text);
 }
 
 } // namespace
@@ -176,12 +182,16 @@ String& String::operator=(String&& other) noexcept {
 }
 
 String& String::operator=(int value) {
-  Set(FormatInt(value));
+  NumberText number;
+  FormatInt(value, number);
+  Adopt(CopyBlock(number.text, number.length));
   return *this;
 }
 
 String& String::operator=(float value) {
-  Set(FormatFloat(value));
+  NumberText number;
+  FormatFloat(value, number);
+  Adopt(CopyBlock(number.text, number.length));
   return *this;
 }
 
@@ -223,11 +233,23 @@ bool String::SetFormat(const char* format, ...) {
   if (format == nullptr) return false;
   va_list args;
   va_start(args, format);
+  va_list again;
+  va_copy(again, args);
   // vsnprintf never writes past the buffer; a longer result is cut at its last character.
-  const int written = std::vsnprintf(g_formatBuffer, kFormatBufferSize, format, args);
+  char shortText[kShortFormat];
+  const int written = std::vsnprintf(shortText, sizeof shortText, format, args);
   va_end(args);
-  if (written < 0) return false;
-  return Set(g_formatBuffer);
+  bool result = false;
+  if (written >= 0 && written < kShortFormat) {
+    result = Set(shortText);
+  } else if (written >= kShortFormat) {
+    const std::size_t size = static_cast<std::size_t>(std::min(written, kFormatLimit - 1)) + 1;
+    std::unique_ptr<char[]> longText(new (std::nothrow) char[size]);
+    if (longText != nullptr && std::vsnprintf(longText.get(), size, format, again) >= 0)
+      result = Set(longText.get());
+  }
+  va_end(again);
+  return result;
 }
 
 void String::Reset() { Adopt(nullptr); }
@@ -314,14 +336,16 @@ String& String::operator+=(char c) {
 }
 
 String& String::operator+=(float value) {
-  const char* number = FormatFloat(value);
-  Append(number, static_cast<uint32_t>(std::strlen(number)));
+  NumberText number;
+  FormatFloat(value, number);
+  Append(number.text, number.length);
   return *this;
 }
 
 String& String::operator+=(int value) {
-  const char* number = FormatInt(value);
-  Append(number, static_cast<uint32_t>(std::strlen(number)));
+  NumberText number;
+  FormatInt(value, number);
+  Append(number.text, number.length);
   return *this;
 }
 

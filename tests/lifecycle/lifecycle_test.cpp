@@ -119,6 +119,9 @@ TEST(Lifecycle, FirstObjectsAfterLoadTakeVersionAndCounterZero) {
 }
 
 TEST(Lifecycle, ManagerThatCannotBeCreatedIsReportedAndLoadingGoesOn) {
+#if !defined(VORN_NO_MANAGER_HOST)
+  GTEST_SKIP() << "the host replaces operator new, which this build's sanitizer runtime defines";
+#else
   TempDir dir;
   ChildResult result = RunHost(VORN_NO_MANAGER_HOST, {}, dir);
   EXPECT_EQ(result.output, "manager=0\n");
@@ -130,6 +133,7 @@ TEST(Lifecycle, ManagerThatCannotBeCreatedIsReportedAndLoadingGoesOn) {
                    "=============== VornCore releasing all resources ===============", "",
                    "...ProfilerManager successfully released", "",
                    "=============== VornCore released ===============", ""}));
+#endif
 }
 
 TEST(Lifecycle, DlcloseUnloadsTheLibrary) {

@@ -4,16 +4,85 @@
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 void PrintBox(const char* text, const char* caption, unsigned int style) {
   std::printf("BOX %s %u [%s]\n", caption, style, text);
   std::fflush(stdout);
+}
+
+// The threads scenario: each box logs its own text, from inside the handler, so a box raised
+// while the log's lock is held would never return.
+std::atomic<int> g_boxes{0};
+
+void LogBox(const char* text, const char* caption, unsigned int style) {
+  g_boxes.fetch_add(1);
+  VornCore::Log("box %s %u [%s]\n", caption, style, text);
+}
+
+// The blocking_box scenario: the box stays open until another thread has logged a line.
+std::mutex g_boxMutex;
+std::condition_variable g_boxChanged;
+bool g_boxOpen = false;
+bool g_otherLogged = false;
+
+void BlockUntilOtherLogged(const char*, const char*, unsigned int) {
+  std::unique_lock<std::mutex> lock(g_boxMutex);
+  g_boxOpen = true;
+  g_boxChanged.notify_all();
+  // Bounded, so that a log that stays locked fails the scenario instead of hanging it.
+  g_boxChanged.wait_for(lock, std::chrono::seconds(60), [] { return g_otherLogged; });
+}
+
+// The scenario threads: threadCount threads, released together, each writing linesPerThread lines
+// "t<thread> <line> <payload>" by Log, LogWarning and LogError in turn. The payload's length and
+// letter vary with the line, and a '%' in it must arrive as it is.
+constexpr int kThreadCount = 8;
+constexpr int kLinesPerThread = 3000;
+
+std::string Payload(int thread, int line) {
+  std::string payload(static_cast<std::size_t>((line * 37 + thread * 11) % 400), '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    payload[i] = static_cast<char>('a' + (static_cast<std::size_t>(thread + line) + i) % 26);
+  if (!payload.empty() && line % 5 == 0) payload[payload.size() / 2] = '%';
+  return payload;
+}
+
+void LogFromThreads() {
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreadCount; ++t) {
+    threads.emplace_back([t, &go] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kLinesPerThread; ++i) {
+        const std::string payload = Payload(t, i);
+        switch (i % 3) {
+        case 0:
+          VornCore::Log("t%d %d %s\n", t, i, payload.c_str());
+          break;
+        case 1:
+          VornCore::LogWarning("t%d %d %s\n", t, i, payload.c_str());
+          break;
+        default:
+          VornCore::LogError("t%d %d %s\n", t, i, payload.c_str());
+          break;
+        }
+      }
+    });
+  }
+  go.store(true);
+  for (std::thread& thread : threads) thread.join();
 }
 
 int Scenario(const std::string& name, const char* arg) {
@@ -63,6 +132,33 @@ int Scenario(const std::string& name, const char* arg) {
     Log("%s\n", text.c_str());
     LogError("%s\n", text.c_str());
     Log("\nafter\n");
+    return 0;
+  }
+  if (name == "threads") {
+    // Started inside a directory that no longer exists, like unwritable_then_writable: the log is
+    // not open yet when the threads start, so their first lines race to open it.
+    if (arg == nullptr || chdir(arg) != 0) return 3;
+    SetMessageBoxHandler(&LogBox);
+    LogFromThreads();
+    std::printf("boxes=%d\n", g_boxes.load());
+    return 0;
+  }
+  if (name == "blocking_box") {
+    SetMessageBoxHandler(&BlockUntilOtherLogged);
+    std::thread other([] {
+      {
+        std::unique_lock<std::mutex> lock(g_boxMutex);
+        g_boxChanged.wait(lock, [] { return g_boxOpen; });
+      }
+      Log("logged while the box is open\n");
+      const std::lock_guard<std::mutex> lock(g_boxMutex);
+      g_otherLogged = true;
+      g_boxChanged.notify_all();
+    });
+    LogError("blocking box\n");
+    other.join();
+    Log("box closed\n");
+    std::printf("other=%d\n", g_otherLogged ? 1 : 0);
     return 0;
   }
   if (name == "unwritable_then_writable") {

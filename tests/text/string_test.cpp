@@ -153,6 +153,20 @@ TEST(String, SetFormatRefusesNullAndCutsLongResults) {
   EXPECT_EQ(Text(s), "<self>");
 }
 
+TEST(String, SetFormatOfEveryLengthAroundTheShortBuffer) {
+  // Results up to 511 characters are formatted once on the stack, longer ones again into a block
+  // of their size: both sides of the seam, and the String's own long text as the argument.
+  for (std::size_t length : {0u, 1u, 510u, 511u, 512u, 513u, 1500u, 16382u, 16383u, 16384u}) {
+    const std::string text(length, 'k');
+    String s("old");
+    ASSERT_TRUE(s.SetFormat("%s", text.c_str())) << length;
+    EXPECT_EQ(Text(s), text.substr(0, 16383)) << length;
+  }
+  String self(std::string(600, 's').c_str());
+  ASSERT_TRUE(self.SetFormat("<%s|%d>", self.Get(), 7));
+  EXPECT_EQ(Text(self), "<" + std::string(600, 's') + "|7>");
+}
+
 TEST(String, Resize) {
   struct Case {
     const char* before;

@@ -1,4 +1,24 @@
 // Umbrella header of VornCore: every public header of the library.
+//
+// Threads. The library starts none of its own; a host may call it from any number of threads, with
+// the standard library's rule: different objects may be used on different threads at once, one
+// object may be read by several threads at once, and a change needs the object to itself. Each
+// header's overview says what holds for its family; in short:
+//
+//   Log, LogWarning, LogError, switches, boxes      safe from any thread; lines whole, none lost,
+//                                                   one thread's lines in order
+//   UniqueID::Generate, constructing a CData        safe: counters taken atomically
+//   String, Array, CArrayInt, CArrayByte            separate objects safe; one object: readers
+//                                                   together, a writer alone
+//   CIOStorage, CCustomFile                         separate objects safe; one object: one thread
+//   ChangeExtension, RemoveExtension,               result buffer per thread, valid until the
+//   GetCurDirectory, CCustomFile::GetString         same function's next call on that thread
+//   CCompressor, math value types                   safe: no state of their own
+//   SetAllocator                                    before other threads start; the allocator
+//                                                   must be safe from several threads
+//   search paths, data managers, ProfilerManager    single-threaded by design: one thread at a
+//   (registering, adding, finding; constructing     time
+//   and destroying profilers)
 #pragma once
 
 #include <VornCore/export.h>

@@ -26,8 +26,12 @@
 // An object destroyed while the count is 0 frees both cells; otherwise it sets the handle to null
 // and leaves both cells to the holders, the last of which frees them with delete.
 //
-// Objects are allocated through the current allocator. Not thread-safe: the creation and identity
-// counters are unguarded, so data objects are created on one thread at a time.
+// Objects are allocated through the current allocator.
+//
+// Threads: the creation and identity counters are taken atomically, so data objects may be
+// constructed on several threads at once and never share a version or an identity. One object,
+// its user lists and its handle belong to one thread at a time: IncUserRef, DecUserRef and
+// RemoveUser on one object from two threads at once need the caller's lock.
 #pragma once
 
 #include <VornCore/allocator.h>

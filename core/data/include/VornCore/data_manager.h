@@ -30,7 +30,8 @@
 // object constructed last, wins; among matches of equal version (copies) the earliest in the list.
 //
 // Managers are allocated with the global new, not through the library's allocator.
-// Not thread-safe.
+// Threads: single-threaded by design. One manager, its list and the objects it finds are used by
+// one thread at a time; separate managers on separate threads share nothing.
 #pragma once
 
 #include <VornCore/array.h>

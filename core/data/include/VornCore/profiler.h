@@ -23,8 +23,10 @@
 // A copy of a profiler is in no list either; it takes its source's window, samples and state into
 // arrays of its own.
 //
-// Not thread-safe: profilers are created and destroyed on one thread at a time; the timing calls
-// touch only their own profiler.
+// Threads: single-threaded by design where the global manager is involved: profilers are created
+// and destroyed on one thread at a time, since each enters or leaves the manager's list. The
+// timing calls touch only their own profiler, so separate profilers may be timed on separate
+// threads at once.
 #pragma once
 
 #include <VornCore/array.h>

@@ -4,7 +4,8 @@
 // 1970-01-01 00:00:00 UTC) with the value of a process-wide generation counter, so identities of
 // one process differ by their counter and identities of different runs by their time. The counter
 // starts at 0 when the library is loaded and is shared with the construction of every data
-// object; nothing guards it, so generate from one thread at a time.
+// object. It is taken atomically: identities generated on any number of threads at once never
+// share a counter (until it wraps after 4294967296 generations).
 //
 // The null identity has both fields 0. Identities compare equal field by field; there is no
 // ordering. They are plain values: a copy, or Set, gives two equal identities.

@@ -13,7 +13,10 @@
 //   Characters after the last carriage return do not form a line.
 // - GetByte, GetWord, GetDword and GetFloat assemble the bytes lowest first whatever the host;
 //   at the end of the file (too few bytes left) they return 0.
-// - GetString returns a buffer shared by all objects, overwritten by the next call.
+// - GetString returns a buffer of the library, one per thread, shared by all objects of that
+//   thread and overwritten by its next GetString on the same thread.
+// - Threads: one object is read by one thread at a time; objects on different threads share
+//   nothing (GetString's buffer is the thread's own).
 // - Load hands the whole rest of the file over as one block owned by the object and closes the
 //   file: later reads find none. The block's size is the file's, measured on the open file as
 //   GetFileSize measures a name.

@@ -6,10 +6,12 @@
 //   CIOStorage::LoadFile and the model loader. A FIFO or a device is a file without a size: the
 //   readers that take a whole file at once (LoadFile, the model loader) refuse it, the others read
 //   it. Opening a FIFO waits for its writer, as the C library's open does.
-// - ChangeExtension, RemoveExtension and GetCurDirectory return a pointer to a static buffer of
-//   their own, overwritten by their next call: copy what you keep, and call them from one thread
-//   at a time. A name or a result that does not fit the buffer gives the empty text, never a cut
-//   one, so a result is either whole or visibly missing.
+// - ChangeExtension, RemoveExtension and GetCurDirectory return a pointer to a buffer of their
+//   own, one per thread, overwritten by their next call on the same thread: copy what you keep.
+//   Calls on different threads never touch each other's results. A name or a result that does
+//   not fit the buffer gives the empty text, never a cut one, so a result is either whole or
+//   visibly missing. (The current directory itself belongs to the process: SetCurDirectory on one
+//   thread changes what every thread's GetCurDirectory reads.)
 // - Extensions are found at the last dot of the whole name, a dot in a directory part included
 //   ("dir.old/readme" has the extension "old/readme").
 // - RemovePath and GetPath take a backslash as a separator before a slash: only a name without

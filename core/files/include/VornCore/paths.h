@@ -6,8 +6,8 @@
 //   case, as String comparison does.
 // - The list order is the search order: registration order, except that ReleasePath moves the
 //   last entry into the released one's place.
-// - The list lives from the load of the library to its unload, and is not thread-safe: register
-//   and find from one thread at a time.
+// - The list lives from the load of the library to its unload. Threads: single-threaded by
+//   design, one list for the process: register, release and find from one thread at a time.
 //
 // Example:
 //   RegisterPath("data");

@@ -11,6 +11,11 @@
 // serve returns null, and `new` of a CAllocateable class then yields null without constructing.
 // A block is always freed through whatever allocator is current at the time of the free, so install
 // yours before the library creates objects and keep it alive until they are all gone.
+//
+// Threads: the current allocator is called from every thread that creates or frees such objects,
+// so it must be safe to call from several threads at once (the built-in one is). Install it before
+// other threads use the library: objects created before the switch would be freed through the new
+// allocator.
 #pragma once
 
 #include <VornCore/export.h>

@@ -9,8 +9,12 @@
 // is on, also raise a message box (captions "VornERROR" style 16, "VornWARNING" style 48) whose
 // body is the message with every line feed turned into a blank. The log line is written first.
 //
-// Not thread-safe: the stream and the three formatting buffers are shared; callers that log from
-// several threads serialise the calls.
+// Threads: Log, LogError and LogWarning may be called from any number of threads at once. Each
+// thread formats into a buffer of its own; the stamp and the write of a line are serialised, so
+// every line reaches the file whole, none is lost, the lines of one thread keep their order, and
+// the file is opened (and truncated) by one line only. The box is raised after the line is
+// written and outside the lock: a handler that blocks stops only its own thread, and a handler
+// may itself log. The switches may be flipped from any thread; a call reads them when it runs.
 #pragma once
 
 #include <VornCore/export.h>

@@ -7,6 +7,9 @@
 //
 // The style values keep their Windows meaning: 0 plain OK box, 16 OK with the error icon,
 // 48 OK with the warning icon.
+//
+// Threads: a box is shown on the thread that raises it, through the handler installed last; the
+// handler may be replaced from any thread and must itself be safe to call from several threads.
 #pragma once
 
 #include <VornCore/export.h>

@@ -59,8 +59,9 @@
 // new. None of them goes through the replaceable allocator. Exhaustion of the heap throws
 // std::bad_alloc, as everywhere in the library.
 //
-// Not thread-safe: one storage is used by one thread at a time. The variable-argument StoreASCII
-// formats into one buffer shared by all storages.
+// Threads: one storage is used by one thread at a time (a reader moves the cursor, so even reading
+// changes it). Storages on different threads share nothing: every text writer formats on the stack
+// of its own call, and the zero value a reader past the end refers to is one per thread.
 #pragma once
 
 #include <VornCore/export.h>
@@ -335,12 +336,13 @@ public:
   CIOStorage& StoreASCII(const char* text);
   CIOStorage& StoreASCII(const String& text);
   // printf-style formatting, chosen whenever arguments follow the text (a lone text is stored as
-  // it is, '%' included). The text is formatted into one buffer shared by all storages; one of
-  // 4096 characters or more raises the box "Fatal error" / "CIOStorage::StoreASCII:: buffer
-  // overflow!!" and is stored cut at 4095 characters. Arguments go through C varargs, so texts
-  // are passed as const char*, not as String. Only the kinds of the arguments are checked (each
-  // must be a number, an enumeration or a pointer, or the call does not compile); the compiler
-  // does not match them against the format, so "%s" with an int is not caught.
+  // it is, '%' included). The text is formatted into a buffer of 4096 characters on the stack of
+  // the call; a text of 4096 characters or more raises the box "Fatal error" /
+  // "CIOStorage::StoreASCII:: buffer overflow!!" and is stored cut at 4095 characters. Arguments go
+  // through C varargs, so texts are passed as const char*, not as String. Only the kinds of the
+  // arguments are checked (each must be a number, an enumeration or a pointer, or the call does not
+  // compile); the compiler does not match them against the format, so "%s" with an int is not
+  // caught.
   template <class First, class... Rest>
   CIOStorage& StoreASCII(const char* format, First first, Rest... rest) {
     static_assert(detail::IsFormatArgument<First>::value &&

@@ -21,6 +21,9 @@
 //   null) leaves the array as it was: the adding operations then simply do not add.
 // - Mutators return the array itself for chaining. Pointers and references into the block are
 //   valid only until the next growth, Empty() or destruction.
+// - Threads, as with std::vector: separate arrays on separate threads share nothing (Sort keeps
+//   its comparison per thread); one array may be read by several threads at once, but one used by
+//   two threads while either changes it needs the caller's lock.
 //
 // Exported instantiations, 20 in all, each declared by an extern template beside its element
 // type: unsigned char, bool, int, unsigned int, float, double, void* and String at the end of this

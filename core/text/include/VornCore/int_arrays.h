@@ -13,6 +13,9 @@
 //
 // Indices and counts outside the limits that callers keep (see each member) get a defined result:
 // the mutators ignore them, so a bad index never writes outside the block.
+//
+// Threads, as with std::vector: separate arrays share nothing; one array may be read by several
+// threads at once, but a change needs it to itself.
 #pragma once
 
 #include <VornCore/export.h>

@@ -21,8 +21,11 @@
 //   unsigned, so characters 128-255 are found like any other.
 // - Positions and lengths are unsigned 32-bit; a found position is a signed 32-bit value, -1 for
 //   none. Nothing throws except the global heap when it is exhausted; failures are results.
-// - SetFormat and the number appends (+= int, += float, = int, = float) use process-wide buffers:
-//   do not call them from two threads at once, even on different Strings.
+// - Threads, as with the standard containers: several threads may read one String at once through
+//   its const members; a change, or a writable accessor, needs the String to itself. Different
+//   Strings on different threads share nothing: SetFormat and the number texts (+= int, += float,
+//   = int, = float) format into buffers of the call itself, and no String function returns a
+//   pointer into a buffer of the library.
 #pragma once
 
 #include <VornCore/allocator.h>
@@ -66,9 +69,9 @@ public:
   // Exactly n bytes from s (zero bytes included) plus a terminating zero; a null s gives no text.
   // A negative n is refused: false, text unchanged.
   bool Set(const char* s, int n);
-  // printf into a process-wide 16384-character buffer, then Set from it. A longer result is cut
-  // at 16383 characters. A null format, or a format the C library rejects, returns false and
-  // leaves the text unchanged.
+  // printf, then Set from the result; a result longer than 16383 characters is cut there. A null
+  // format, a format the C library rejects, or a long result for which no block can be had,
+  // returns false and leaves the text unchanged.
   bool SetFormat(const char* format, ...) VORN_PRINTF_FORMAT(2, 3);
 
   // Releases the block: no text afterwards.

@@ -13,6 +13,7 @@ packages=(
   zlib1g-dev                        # the one library dependency
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev  # tests, benchmarks and their peers
   libdeflate-dev                    # a decoder the zlib benchmark measures beside zlib
+  libspdlog-dev                     # the logger the log benchmark measures beside the log
   doxygen                           # the API reference (docs target)
   dpkg-dev file                     # the Debian packages (CPack's dependency lookup)
   # The cross targets (presets linux-i686, linux-aarch64, linux-s390x). i686: GCC 12's 32-bit

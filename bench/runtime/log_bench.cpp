@@ -1,6 +1,6 @@
 // Log of the frame line "frame %d: %f ms\n" beside the loggers an engine programmer would pick
 // instead, every one of them handing each line to the system before it returns: spdlog's
-// basic_file_sink_mt flushed on every line (where spdlog is installed), the C library's stream
+// basic_file_sink_mt flushed on every line, the C library's stream
 // written and flushed per line, and the floors: the whole line formatted with snprintf and given
 // to one write(2), and a finished line given to write(2) alone. Each run writes 200,000 lines into
 // a file of its own in the working directory.
@@ -14,10 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(VORN_BENCH_SPDLOG)
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
-#endif
 
 namespace {
 
@@ -39,7 +37,6 @@ void BM_Log_FrameLine(benchmark::State& state) {
 }
 BENCHMARK(BM_Log_FrameLine)->Iterations(kLines);
 
-#if defined(VORN_BENCH_SPDLOG)
 // spdlog with the same stamp and layout; the sink appends the line end itself.
 void BM_Spdlog_BasicFileSinkMt_FlushEveryLine(benchmark::State& state) {
   auto logger = spdlog::basic_logger_mt("bench", "spdlog.log", true);
@@ -56,7 +53,6 @@ void BM_Spdlog_BasicFileSinkMt_FlushEveryLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Spdlog_BasicFileSinkMt_FlushEveryLine)->Iterations(kLines);
-#endif
 
 // The stamp "[MM/DD/YY HH:MM:SS]  " of the current second, rebuilt only when the second changes.
 class SecondStamp {

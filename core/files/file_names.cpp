@@ -137,11 +137,12 @@ const char* GetCurDirectory() {
   g_currentDirectory[0] = '\0';
   if (!detail::CurrentDirectory(directory, sizeof directory)) return g_currentDirectory;
   size_t length = std::strlen(directory);
-  const bool endsWithSeparator = length > 0 && directory[length - 1] == '/';
+  // The root ("/", or "C:\\" on Windows) already ends with the platform's separator.
+  const bool endsWithSeparator = length > 0 && detail::IsDirectorySeparator(directory[length - 1]);
   const size_t needed = length + (endsWithSeparator ? 0 : 1);
   if (needed >= kDirectoryBufferSize) return g_currentDirectory;
   std::memcpy(g_currentDirectory, directory, length);
-  if (!endsWithSeparator) g_currentDirectory[length++] = '/';
+  if (!endsWithSeparator) g_currentDirectory[length++] = detail::DirectorySeparator();
   g_currentDirectory[length] = '\0';
   return g_currentDirectory;
 }

@@ -1,5 +1,7 @@
 #include <VornCore/message_box.h>
 
+#include "base/platform_dialog.h"
+
 #include <cstdio>
 
 namespace VornCore {
@@ -22,6 +24,14 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 
 void ShowMessageBox(const char* text, const char* caption, unsigned int style) {
   g_handler(text != nullptr ? text : "", caption != nullptr ? caption : "", style);
+}
+
+void SystemMessageBox(const char* text, const char* caption, unsigned int style) {
+  const char* shownText = text != nullptr ? text : "";
+  const char* shownCaption = caption != nullptr ? caption : "";
+  if (!detail::ShowSystemDialog(shownText, shownCaption, style)) {
+    WriteBoxToStandardError(shownText, shownCaption, style);
+  }
 }
 
 } // namespace VornCore

@@ -158,6 +158,7 @@ TEST_F(TwoPerList, FailingLoadCallsNoHook) {
   }
 }
 
+#ifndef _WIN32 // Windows has no FIFOs in its file system
 TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
   std::string fifo = dir.File("model.pcb.fifo");
   ASSERT_TRUE(VornTest::MakeFifo(fifo));
@@ -171,6 +172,7 @@ TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_TRUE(reader.ImportPCB(path.c_str())) << "the reader goes on with a file";
   EXPECT_EQ(reader.calls, ExpectedCalls());
 }
+#endif
 
 TEST_F(TwoPerList, ReaderWithoutNewAnimMATIgnoresListL) {
   ItemsOnlyReader reader;

@@ -73,8 +73,8 @@ protected:
   uint32_t* m_cycleSamples;
 };
 
-extern template class VORN_CORE_API Array<CProfiler*>;
-extern template class VORN_CORE_API CDataManager<CProfiler>;
+VORN_CORE_EXTERN_TEMPLATE(Array<CProfiler*>);
+VORN_CORE_EXTERN_TEMPLATE(CDataManager<CProfiler>);
 
 // The process's profiler manager: writes "Initializing ProfilerManager" when constructed and
 // "Releasing ProfilerManager" when destroyed, before it deletes the profilers left in its list.

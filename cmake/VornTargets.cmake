@@ -56,6 +56,7 @@ function(vorn_add_library name alias)
   target_sources(${name} PUBLIC FILE_SET HEADERS BASE_DIRS ${export_dir}
     FILES ${export_dir}/${name}/export.h)
   set_target_properties(${name} PROPERTIES
+    VORN_STATIC_DEFINE ${upper}_STATIC_DEFINE
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${alias}
@@ -71,13 +72,20 @@ function(vorn_add_library name alias)
   target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:vorn_warnings>
     $<BUILD_INTERFACE:vorn_float_rounding> $<BUILD_INTERFACE:vorn_platform_types>)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
-  # A linker version script keeps everything but the namespace's API out of the dynamic symbols.
-  set(VORN_EXPORT_LIBRARY ${name})
-  set(VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})
-  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/exports.map.in ${map} @ONLY)
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  if(WIN32)
+    # A DLL exports only what the export macro marks (dllexport), so no symbol list is needed.
+    # The DLL is named as the library (VornCore.dll, not libVornCore.dll); the import library
+    # keeps the toolchain's usual name (libVornCore.dll.a with MinGW, VornCore.lib with MSVC).
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  else()
+    # A linker version script keeps everything but the namespace's API out of the dynamic symbols.
+    set(VORN_EXPORT_LIBRARY ${name})
+    set(VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/exports.map.in ${map} @ONLY)
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
   set_target_properties(${name} PROPERTIES VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})
 endfunction()
 
@@ -100,6 +108,19 @@ function(vorn_add_layer name)
   endif()
   # The export macro of the library the objects end up in marks its API as exported.
   target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
+  if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The same objects go into a DLL, which calls the other Vorn DLLs, and into the tests' static
+    # builds, which link those libraries' objects in: the calls are written as plain calls (no
+    # dllimport), which MinGW's linker routes through the import library for the DLL (data through
+    # its automatic import) and straight to the linked objects for the static builds.
+    get_property(libraries GLOBAL PROPERTY VORN_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      if(NOT library STREQUAL ARG_LIBRARY)
+        get_target_property(static_define ${library} VORN_STATIC_DEFINE)
+        target_compile_definitions(${name} PRIVATE ${static_define})
+      endif()
+    endforeach()
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_BELOW}
     PRIVATE vorn_warnings vorn_library_warnings vorn_float_rounding vorn_platform_types)
   get_target_property(export_dir ${ARG_LIBRARY} VORN_EXPORT_DIR)
@@ -209,6 +230,15 @@ function(vorn_add_static_build name)
   target_link_libraries(${name}_objects PUBLIC ${ARG_LAYERS} ${ARG_LINKS})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+  if(WIN32)
+    # The objects are linked into the program itself: its code calls them directly, not through
+    # a DLL's import table, so the export macros are empty for it.
+    foreach(layer IN LISTS ARG_LAYERS)
+      get_target_property(library ${layer} VORN_LIBRARY)
+      get_target_property(static_define ${library} VORN_STATIC_DEFINE)
+      target_compile_definitions(${name} INTERFACE ${static_define})
+    endforeach()
+  endif()
   if(VORN_FAULT_TESTS AND ARG_FAULTS)
     set(layers "")
     foreach(layer IN LISTS ARG_LAYERS)

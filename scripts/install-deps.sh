@@ -22,6 +22,11 @@ packages=(
   # their zlib and GoogleTest are unpacked into a sysroot by scripts/make-sysroot.sh.
   g++-12-multilib zlib1g-dev:i386 libgtest-dev:i386
   g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
+  # The Windows targets (presets windows-x64, windows-x86): the MinGW-w64 cross compilers with
+  # POSIX threads, zlib built for them, GoogleTest's sources (built for the target by the tests),
+  # and Wine, 64-bit and 32-bit (the i386 architecture), to run the programs.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev googletest
+  wine wine64 wine32:i386
   "$@")
 missing=()
 for p in "${packages[@]}"; do

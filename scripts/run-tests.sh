@@ -7,7 +7,9 @@
 # every fuzz target for a bounded time; the Release unit tests under valgrind; the Debian packages
 # (with the API reference: any Doxygen warning is an error) installed, used by the consumer test
 # and purged; then the whole suite built for three more targets: i686 (-m32, run natively),
-# aarch64 and s390x (big-endian) with Debian's cross compilers, run under qemu-user.
+# aarch64 and s390x (big-endian) with Debian's cross compilers, run under qemu-user; last the
+# Windows DLLs, 64-bit and 32-bit, built with MinGW-w64 and run under Wine (one process per test
+# executable).
 # Each configuration is a CMake workflow preset (CMakePresets.json). Ends with one line per stage
 # and a last line "N passed, N failed" (CTest tests); exits non-zero on any failure.
 set -euo pipefail
@@ -61,6 +63,8 @@ stage "i686: GCC 12 -m32, Release, run natively" cmake --workflow --preset linux
 stage "aarch64: cross GCC, Release, run under qemu-aarch64" cmake --workflow --preset linux-aarch64
 stage "s390x (big-endian): cross GCC, Release, under qemu-s390x" \
   cmake --workflow --preset linux-s390x
+stage "Windows x64: MinGW-w64, DLLs, under Wine" cmake --workflow --preset windows-x64
+stage "Windows x86: MinGW-w64, 32-bit DLLs, under Wine" cmake --workflow --preset windows-x86
 
 echo
 echo "== Summary"

@@ -1,25 +1,19 @@
 // vorn-pcb-dump FILE: prints a model file's header and every record, in the order in which an
 // importer receives them, or one line saying why the file cannot be loaded.
 //
-// The tool leaves the log of the directory it runs in alone. VornCore opens "Vorn.log" in the
-// current directory while it loads, before main runs, and its first line truncates the log that a
-// host keeps there (run from a game's directory, the tool would wipe the game's log). So the
-// process moves into a new private directory before any library is initialised: the program's
-// pre-initialisation functions run before the initialisation of the libraries it needs. There the
-// library opens its log; main then switches the log off, returns to the starting directory and
-// removes the private one, log and all.
+// The tool leaves the log of the directory it runs in alone (see log_away.h).
 #include <VornCore/VornCore.h>
 #include <VornImport/VornImport.h>
 #include <VornPCB/format.h>
+
+#include "log_away.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -33,58 +27,6 @@ constexpr char kHelp[] =
     "  -h, --help  print this text and exit\n"
     "\n"
     "Exit status: 0 printed, 1 the file cannot be loaded, 2 a bad command line.\n";
-
-// The private directory the library's log was opened in (empty when the process stayed where it
-// started), and the starting directory, held open (-1 when the process did not move).
-char g_logDirectory[PATH_MAX];
-int g_startDirectory = -1;
-
-// Runs before any library is initialised, so it calls the C library only, and allocates nothing.
-// Without a way back (a starting directory that cannot be opened) or a private directory the
-// process stays where it is.
-void MoveAwayFromTheLog(int, char**, char**) {
-  const int start = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (start < 0) return;
-  static const char kTemplate[] = "/vorn-pcb-dump-XXXXXX";
-  const char* bases[] = {std::getenv("TMPDIR"), "/tmp"};
-  for (const char* base : bases) {
-    if (base == nullptr || *base == '\0') continue;
-    const std::size_t length = std::strlen(base);
-    if (length + sizeof kTemplate > sizeof g_logDirectory) continue;
-    std::memcpy(g_logDirectory, base, length);
-    std::memcpy(g_logDirectory + length, kTemplate, sizeof kTemplate);
-    if (mkdtemp(g_logDirectory) == nullptr) continue;
-    if (chdir(g_logDirectory) == 0) {
-      g_startDirectory = start;
-      return;
-    }
-    rmdir(g_logDirectory);
-  }
-  g_logDirectory[0] = '\0';
-  close(start);
-}
-
-// An executable's pre-initialisation array, which the dynamic loader runs before the
-// initialisation functions of the libraries.
-using PreInitialisation = void (*)(int, char**, char**);
-[[gnu::used, gnu::section(".preinit_array")]] const PreInitialisation g_moveAwayFromTheLog =
-    &MoveAwayFromTheLog;
-
-// Switches the log off first, so that no later line (the library's closing banner included)
-// opens it in the starting directory, then goes back there and removes the private directory.
-// False when the starting directory cannot be entered again.
-bool ReturnFromTheLog() {
-  if (g_startDirectory < 0) return true;
-  VornCore::DisableLog();
-  const bool back = fchdir(g_startDirectory) == 0;
-  close(g_startDirectory);
-  g_startDirectory = -1;
-  // The log's stream is still open; the name goes now, the file with the stream at the exit.
-  const std::string log = std::string(g_logDirectory) + "/Vorn.log";
-  unlink(log.c_str());
-  rmdir(g_logDirectory);
-  return back;
-}
 
 using VornPCB::PCBAnimMAT;
 using VornPCB::PCBHeader;
@@ -168,7 +110,7 @@ private:
 
 int main(int argc, char** argv) {
   VornCore::DisableMessageBoxOnCriticalLog();
-  if (!ReturnFromTheLog()) {
+  if (!ReturnFromTheLog(argc, argv)) {
     std::fprintf(stderr, "vorn-pcb-dump: cannot return to the starting directory\n");
     return 1;
   }

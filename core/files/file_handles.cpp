@@ -51,6 +51,10 @@ uint32_t VornCreateFile(const char* name, uint32_t mode, FILE_CREATEATTRB dispos
     errno = EINVAL;
     return FILE_HANDLE_INVALID;
   }
+  // Only the other openers the mode names are admitted (where the system enforces sharing).
+  how.shareRead = (mode & FILE_MODE_SHARE_READ) != 0;
+  how.shareWrite = (mode & FILE_MODE_SHARE_WRITE) != 0;
+  how.shareDelete = false;
   // Not inherited by executed programs; a directory is refused (EISDIR), as by every opener.
   detail::PlatformFile file = detail::OpenFile(name, how);
   if (!file.IsOpen()) return FILE_HANDLE_INVALID;

@@ -139,11 +139,12 @@ const char* GetCurDirectory() {
   t_currentDirectory[0] = '\0';
   if (!detail::CurrentDirectory(directory, sizeof directory)) return t_currentDirectory;
   size_t length = std::strlen(directory);
-  const bool endsWithSeparator = length > 0 && directory[length - 1] == '/';
+  // The root ("/", or "C:\\" on Windows) already ends with the platform's separator.
+  const bool endsWithSeparator = length > 0 && detail::IsDirectorySeparator(directory[length - 1]);
   const size_t needed = length + (endsWithSeparator ? 0 : 1);
   if (needed >= kDirectoryBufferSize) return t_currentDirectory;
   std::memcpy(t_currentDirectory, directory, length);
-  if (!endsWithSeparator) t_currentDirectory[length++] = '/';
+  if (!endsWithSeparator) t_currentDirectory[length++] = detail::DirectorySeparator();
   t_currentDirectory[length] = '\0';
   return t_currentDirectory;
 }

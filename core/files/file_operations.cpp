@@ -17,7 +17,10 @@ const char* NameOf(const String& name) { return name.Get() != nullptr ? name.Get
 
 // Whether the directory part of path exists (the current directory for a bare name).
 bool ParentIsDirectory(const char* path) {
-  const char* slash = std::strrchr(path, '/');
+  const char* slash = nullptr;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (detail::IsDirectorySeparator(*c)) slash = c;
+  }
   std::string parent;
   if (slash == nullptr) {
     parent = ".";
@@ -49,11 +52,24 @@ const char* ReasonOf(int error, const char* path) {
   }
 }
 
-// A failure of a two-name operation: the errno and the name it concerns.
+// A failure of a two-name operation: the errno and the name it concerns, and the reason as the
+// system names it where it does (Windows).
 struct Failure {
   int error = 0;
   const char* path = nullptr;
+  const char* systemReason = nullptr;
 };
+
+// The failure of the call just made, concerning path.
+Failure FailureAt(const char* path) {
+  const int error = errno;
+  return {error, path, detail::LastErrorName()};
+}
+
+const char* ReasonOf(const Failure& failure) {
+  return failure.systemReason != nullptr ? failure.systemReason
+                                         : ReasonOf(failure.error, failure.path);
+}
 
 constexpr size_t kCopyChunk = 65536;
 
@@ -75,14 +91,14 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[kCopyChunk]);
   // A directory is refused here (EISDIR), as by every opener.
   detail::PlatformFile in = detail::OpenForReading(from);
-  if (!in.IsOpen()) return {errno, from};
+  if (!in.IsOpen()) return FailureAt(from);
   detail::FileStatus source;
-  if (!detail::StatusOf(in.Get(), source)) return {errno, from};
+  if (!detail::StatusOf(in.Get(), source)) return FailureAt(from);
   // Truncating the target would destroy the source when both name one file (or two links of it).
   detail::FileStatus target;
   if (overwrite && detail::StatusOfName(to, target) && target.device == source.device &&
       target.node == source.node) {
-    return {EINVAL, to};
+    return {EINVAL, to, nullptr};
   }
 
   detail::FileOpenMode mode;
@@ -92,7 +108,7 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
   mode.exclusive = !overwrite;
   mode.createPermissions = source.permissions;
   detail::PlatformFile out = detail::OpenFile(to, mode);
-  if (!out.IsOpen()) return {errno, to};
+  if (!out.IsOpen()) return FailureAt(to);
   // The bits are set exactly here: the creation mode was narrowed by the umask, and an existing
   // target kept its own. Setting them can fail only on an existing target of another owner,
   // whose bits are then left as they are rather than failing a copy that can be made.
@@ -102,7 +118,7 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
   in.Close();
   if (error != 0) {
     detail::RemoveFile(to);
-    return {error, to};
+    return {error, to, nullptr};
   }
   return {};
 }
@@ -110,6 +126,7 @@ Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
 Failure MoveEntry(const char* from, const char* to) {
   if (detail::RenameNoReplace(from, to)) return {};
   const int error = errno;
+  const char* systemReason = detail::LastErrorName();
   detail::FileStatus source;
   const bool sourceThere = detail::StatusOfName(from, source, false);
   if (error == EXDEV && sourceThere && source.kind == detail::FileKind::kRegular) {
@@ -117,24 +134,23 @@ Failure MoveEntry(const char* from, const char* to) {
     const Failure copied = CopyPlainFile(from, to, false);
     if (copied.error != 0) return copied;
     if (detail::RemoveFile(from)) return {};
-    const Failure failure{errno, from};
+    const Failure failure = FailureAt(from);
     detail::RemoveFile(to);
     return failure;
   }
-  return {error, sourceThere ? to : from};
+  return {error, sourceThere ? to : from, systemReason};
 }
 
 void LogTwoNameFailure(const char* verb, const char* from, const char* to, const Failure& failure) {
-  LogError("Unable to %s File [%s] to [%s] : %s\n", verb, from, to,
-           ReasonOf(failure.error, failure.path));
+  LogError("Unable to %s File [%s] to [%s] : %s\n", verb, from, to, ReasonOf(failure));
 }
 
 // The last component of path (trailing slashes ignored) begins with a dot, "." and ".." aside.
 bool IsHiddenName(const char* path) {
   size_t end = std::strlen(path);
-  while (end > 1 && path[end - 1] == '/') --end;
+  while (end > 1 && detail::IsDirectorySeparator(path[end - 1])) --end;
   size_t start = end;
-  while (start > 0 && path[start - 1] != '/') --start;
+  while (start > 0 && !detail::IsDirectorySeparator(path[start - 1])) --start;
   const size_t length = end - start;
   if (length == 0 || path[start] != '.') return false;
   const bool dotOrDotDot = length == 1 || (length == 2 && path[start + 1] == '.');
@@ -146,13 +162,17 @@ bool IsHiddenName(const char* path) {
 bool DeleteFileA(const String& name) {
   const char* path = NameOf(name);
   if (detail::RemoveFile(path)) return true;
-  const int error = errno;
-  LogError("Unable to Delete File [%s] : %s\n", path, ReasonOf(error, path));
+  LogError("Unable to Delete File [%s] : %s\n", path, ReasonOf(FailureAt(path)));
   return false;
 }
 
 bool VornCopyFile(const String& from, const String& to, bool overwrite) {
-  const Failure failure = CopyPlainFile(NameOf(from), NameOf(to), overwrite);
+  const detail::SystemCopy copied = detail::CopyWithTheSystem(NameOf(from), NameOf(to), overwrite);
+  if (copied == detail::SystemCopy::kCopied) return true;
+  // A failed copy of the system's own carries the system's reason; no name is needed to find it.
+  const Failure failure = copied == detail::SystemCopy::kFailed
+                              ? FailureAt(NameOf(from))
+                              : CopyPlainFile(NameOf(from), NameOf(to), overwrite);
   if (failure.error == 0) return true;
   LogTwoNameFailure("Copy", NameOf(from), NameOf(to), failure);
   return false;

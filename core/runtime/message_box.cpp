@@ -1,5 +1,7 @@
 #include <VornCore/message_box.h>
 
+#include "base/platform_dialog.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -23,6 +25,14 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 
 void ShowMessageBox(const char* text, const char* caption, unsigned int style) {
   g_handler.load()(text != nullptr ? text : "", caption != nullptr ? caption : "", style);
+}
+
+void SystemMessageBox(const char* text, const char* caption, unsigned int style) {
+  const char* shownText = text != nullptr ? text : "";
+  const char* shownCaption = caption != nullptr ? caption : "";
+  if (!detail::ShowSystemDialog(shownText, shownCaption, style)) {
+    WriteBoxToStandardError(shownText, shownCaption, style);
+  }
 }
 
 } // namespace VornCore

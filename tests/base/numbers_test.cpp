@@ -102,6 +102,16 @@ TEST(FormatUnsigned, MatchesPrintfAtTheEdgesAndAtRandom) {
   }
 }
 
+// The truth for Fixed: printf's "%.*f". MinGW's printf drops the sign of a NaN, which glibc's
+// writes, and the formatter with it on every platform: there the sign is put back.
+std::string PrintfFixed(int decimals, double v) {
+  std::string text = Printf("%.*f", decimals, v);
+#ifdef _WIN32
+  if (std::isnan(v) && std::signbit(v) && text[0] != '-') text = "-" + text;
+#endif
+  return text;
+}
+
 TEST(FormatFixed, MatchesPrintfOnEdgeValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -121,7 +131,7 @@ TEST(FormatFixed, MatchesPrintfOnEdgeValues) {
       inf, -inf, nan, -nan};
   for (const double v : edges) {
     for (const int decimals : kDecimals) {
-      EXPECT_EQ(Fixed(v, decimals), Printf("%.*f", decimals, v))
+      EXPECT_EQ(Fixed(v, decimals), PrintfFixed(decimals, v))
           << "decimals " << decimals << ", value " << Printf("%a", v);
     }
   }
@@ -140,7 +150,7 @@ TEST(FormatFixed, MatchesPrintfOnRandomFloatsAndDoubles) {
                    -static_cast<int>((bits >> 40) % 32));
     for (const double v : {asFloat, asDouble, tie}) {
       for (const int decimals : {6, 4}) {
-        ASSERT_EQ(Fixed(v, decimals), Printf("%.*f", decimals, v))
+        ASSERT_EQ(Fixed(v, decimals), PrintfFixed(decimals, v))
             << "decimals " << decimals << ", value " << Printf("%a", v);
       }
     }

@@ -24,14 +24,20 @@ file(MAKE_DIRECTORY ${WORK_DIR}/run)
 # the installed libraries through run paths alone, never through LD_LIBRARY_PATH.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 set(run ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${emulator})
-execute_process(COMMAND ${run} ${WORK_DIR}/build/consumer WORKING_DIRECTORY ${WORK_DIR}/run
+if(EXE_SUFFIX STREQUAL ".exe")
+  # Windows finds a program's DLLs beside it or on the PATH, and a DLL's own DLLs the same way: the
+  # installed folder of the DLLs goes on the PATH (Wine adds WINEPATH to its programs' PATH).
+  set(run ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH --modify PATH=path_list_prepend:${prefix}/bin
+    "WINEPATH=Z:${prefix}/bin" ${emulator})
+endif()
+execute_process(COMMAND ${run} ${WORK_DIR}/build/consumer${EXE_SUFFIX} WORKING_DIRECTORY ${WORK_DIR}/run
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "consumer ok")
   message(FATAL_ERROR "consumer failed (${rc}):\n${out}\n${err}")
 endif()
 # The importer needs libVornImport alone, which must bring VornPCB and VornCore itself; the
 # installed tool finds the libraries from the prefix's bin folder.
-foreach(program IN ITEMS ${WORK_DIR}/build/importer ${prefix}/bin/vorn-pcb-dump)
+foreach(program IN ITEMS ${WORK_DIR}/build/importer${EXE_SUFFIX} ${prefix}/bin/vorn-pcb-dump${EXE_SUFFIX})
   execute_process(COMMAND ${run} ${program} consumer.pcb WORKING_DIRECTORY ${WORK_DIR}/run
     RESULT_VARIABLE rc OUTPUT_VARIABLE program_out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

@@ -39,16 +39,22 @@ public:
     const char* zone = std::getenv("TZ");
     m_had = zone != nullptr;
     if (m_had) m_saved = zone;
-    setenv("TZ", "UTC", 1);
-    tzset();
+    SetZone("UTC");
   }
-  ~ZoneUtc() {
-    if (m_had) {
-      setenv("TZ", m_saved.c_str(), 1);
+  ~ZoneUtc() { SetZone(m_had ? m_saved.c_str() : nullptr); }
+  // TZ set to zone, or removed for a null zone, and the C library told.
+  static void SetZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone != nullptr ? zone : "");
+    _tzset();
+#else
+    if (zone != nullptr) {
+      setenv("TZ", zone, 1);
     } else {
       unsetenv("TZ");
     }
     tzset();
+#endif
   }
   ZoneUtc(const ZoneUtc&) = delete;
   ZoneUtc& operator=(const ZoneUtc&) = delete;
@@ -121,14 +127,31 @@ TEST(UniqueID, PrintableTimeIsTheFixedCForm) {
 TEST(UniqueID, PrintableTimeAgreesWithTheCLibrary) {
   // The zone of the environment, whatever it is, applies to both.
   std::mt19937_64 random(7);
-  std::uniform_int_distribution<int64_t> seconds(0, 253402300799 - int64_t{2} * 86400);
+#ifdef _WIN32
+  // The C runtime of Windows converts times up to the end of the year 3000 only. Wine's ctime_s
+  // refuses the time 0, which PrintableTimeIsTheFixedCForm covers: the sweep starts at 1 there.
+  constexpr int64_t kLatest = 32535215999;
+  constexpr int64_t kFirst = 1;
+#else
+  constexpr int64_t kLatest = 253402300799;
+  constexpr int64_t kFirst = 0;
+#endif
+  std::uniform_int_distribution<int64_t> seconds(kFirst, kLatest - int64_t{2} * 86400);
   for (int i = 0; i < 2000; ++i) {
-    const int64_t t = i == 0 ? 0 : seconds(random);
+    const int64_t t = i == 0 ? kFirst : seconds(random);
     UniqueID id;
     id.Set(t, 0);
-    const std::time_t time = static_cast<std::time_t>(t);
     char expected[64];
+#ifdef _WIN32
+    // The 64-bit form: 32-bit builds of MinGW make time_t 32 bits wide.
+    const __time64_t time = static_cast<__time64_t>(t);
+    ASSERT_EQ(_ctime64_s(expected, sizeof expected, &time), 0) << t;
+    // Windows writes the day of the month with a leading zero where C's form has a blank.
+    if (expected[8] == '0') expected[8] = ' ';
+#else
+    const std::time_t time = static_cast<std::time_t>(t);
     ASSERT_NE(ctime_r(&time, expected), nullptr);
+#endif
     ASSERT_STREQ(id.GetPrintableTime().Get(), expected) << t;
     ASSERT_EQ(std::strlen(expected), 25u);
   }

@@ -240,6 +240,7 @@ TEST(CCustomFile, TheModeIsPassedToTheLibrary) {
   EXPECT_STREQ(line, "abc");
 }
 
+#ifndef _WIN32 // Windows has no FIFOs in its file system
 namespace {
 
 // Writes pieces into a named pipe from a thread of its own, one piece per step: after each piece
@@ -335,6 +336,7 @@ TEST(CCustomFile, LinesFromAPipeComeAsSoonAsTheyArrive) {
   EXPECT_FALSE(reader.GetLine(line)) << "\"ef\" has no carriage return before the end";
   EXPECT_FALSE(writer.TimedOut());
 }
+#endif
 
 namespace {
 

@@ -112,6 +112,34 @@ TEST(VornCreateFile, AccessBitsDecideReadAndWrite) {
   EXPECT_EQ(box.Read("f"), "xbc");
 }
 
+#ifdef _WIN32
+TEST(VornCreateFile, SharingBitsDecideWhichOtherOpenersAreAdmitted) {
+  VornTest::Sandbox box;
+  const std::string path = box / "f";
+  const uint32_t exclusive = VornCreateFile(path.c_str(), kReadWrite, FILE_CREATE_ALWAYS);
+  ASSERT_NE(exclusive, FILE_HANDLE_INVALID);
+  EXPECT_EQ(VornCreateFile(path.c_str(),
+                           FILE_MODE_READ | FILE_MODE_SHARE_READ | FILE_MODE_SHARE_WRITE,
+                           FILE_OPEN_EXISTING),
+            FILE_HANDLE_INVALID)
+      << "a file opened without sharing admits no one";
+  CloseFile(exclusive);
+  const uint32_t shared = VornCreateFile(
+      path.c_str(), kReadWrite | FILE_MODE_SHARE_READ | FILE_MODE_SHARE_WRITE, FILE_OPEN_EXISTING);
+  ASSERT_NE(shared, FILE_HANDLE_INVALID);
+  const uint32_t reader =
+      VornCreateFile(path.c_str(), FILE_MODE_READ | FILE_MODE_SHARE_READ | FILE_MODE_SHARE_WRITE,
+                     FILE_OPEN_EXISTING);
+  ASSERT_NE(reader, FILE_HANDLE_INVALID);
+  EXPECT_TRUE(WriteFile(shared, "ab", 2, nullptr));
+  EXPECT_EQ(ReadAll(reader), "ab");
+  const uint32_t readsOnly =
+      VornCreateFile(path.c_str(), kReadWrite | FILE_MODE_SHARE_READ, FILE_OPEN_EXISTING);
+  EXPECT_EQ(readsOnly, FILE_HANDLE_INVALID) << "it would refuse the writers already there";
+  CloseFile(reader);
+  CloseFile(shared);
+}
+#else
 TEST(VornCreateFile, SharingBitsAreAcceptedAndNeverExcludeOtherOpeners) {
   VornTest::Sandbox box;
   const std::string path = box / "f";
@@ -125,6 +153,7 @@ TEST(VornCreateFile, SharingBitsAreAcceptedAndNeverExcludeOtherOpeners) {
   CloseFile(exclusive);
   CloseFile(shared);
 }
+#endif
 
 TEST(VornCreateFile, CreatedFilesAreNormalAndNotInherited) {
   VornTest::Sandbox box;
@@ -134,8 +163,13 @@ TEST(VornCreateFile, CreatedFilesAreNormalAndNotInherited) {
   ASSERT_NE(handle, FILE_HANDLE_INVALID);
   struct stat info;
   ASSERT_EQ(stat((box / "f").c_str(), &info), 0);
+#ifdef _WIN32
+  // Windows has no permission bits nor umask: a normal file is readable and writable for all.
+  EXPECT_EQ(info.st_mode & 0777, 0666u);
+#else
   EXPECT_EQ(info.st_mode & 0777, 0644u);
-  EXPECT_NE(fcntl(static_cast<int>(handle), F_GETFD) & FD_CLOEXEC, 0);
+#endif
+  EXPECT_FALSE(VornTest::IsInherited(handle));
   CloseFile(handle);
 }
 
@@ -165,7 +199,7 @@ TEST(SeekFilePtr, OriginsAndSignedDistances) {
 TEST(SeekFilePtr, PositionsBeyondThirtyTwoBitsFailWithoutMoving) {
   VornTest::Sandbox box;
   box.Write("big", "");
-  ASSERT_EQ(truncate((box / "big").c_str(), 4294967295LL + 10), 0); // sparse
+  ASSERT_TRUE(VornTest::ResizeFile(box / "big", 4294967295ull + 10)); // sparse
   const uint32_t h = VornCreateFile((box / "big").c_str(), FILE_MODE_READ, FILE_OPEN_EXISTING);
   ASSERT_NE(h, FILE_HANDLE_INVALID);
   EXPECT_EQ(SeekFilePtr(h, -11, FILE_SEEK_END), 4294967294u);

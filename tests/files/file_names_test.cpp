@@ -67,7 +67,7 @@ TEST(GetFileSize, BeyondTwoGibibytesIsUnknown) {
   for (const auto& [length, expected] : cases) {
     const std::string path = box / "big";
     box.Write("big", "");
-    ASSERT_EQ(truncate(path.c_str(), length), 0);
+    ASSERT_TRUE(VornTest::ResizeFile(path, static_cast<unsigned long long>(length)));
     EXPECT_EQ(GetFileSize(path.c_str()), expected) << length;
   }
 }
@@ -243,6 +243,18 @@ TEST(GetPath, NameAndPathMayBeOneString) {
   EXPECT_STREQ(name.Get(), "a/b/");
 }
 
+#ifdef _WIN32
+// The current directory as Windows writes it, with backslashes, and its separator.
+std::string Native(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+const char kSeparator[] = "\\";
+#else
+std::string Native(const std::string& path) { return path; }
+const char kSeparator[] = "/";
+#endif
+
 TEST(GetCurDirectory, EndsWithOneSlashAndServesAsAPrefix) {
   VornTest::Sandbox box;
   box.Write("file", "abc");
@@ -250,13 +262,20 @@ TEST(GetCurDirectory, EndsWithOneSlashAndServesAsAPrefix) {
   char actual[PATH_MAX];
   ASSERT_NE(getcwd(actual, sizeof actual), nullptr);
   const std::string result = GetCurDirectory();
-  EXPECT_EQ(result, std::string(actual) + "/");
+  EXPECT_EQ(result, std::string(actual) + kSeparator);
   EXPECT_TRUE(FileExists((result + "file").c_str()));
 }
 
 TEST(GetCurDirectory, RootGetsNoSecondSlash) {
   VornTest::WorkingDirectory cwd("/");
+#ifdef _WIN32
+  // The root of the current drive, "X:\\".
+  const std::string root = GetCurDirectory();
+  ASSERT_EQ(root.size(), 3u) << root;
+  EXPECT_EQ(root.substr(1), ":\\");
+#else
   EXPECT_STREQ(GetCurDirectory(), "/");
+#endif
 }
 
 TEST(GetCurDirectory, DirectoryThatDoesNotFitGivesTheEmptyText) {
@@ -276,12 +295,14 @@ TEST(GetCurDirectory, DirectoryThatDoesNotFitGivesTheEmptyText) {
   ASSERT_EQ((box / fits).size(), 258u);
   {
     VornTest::WorkingDirectory cwd(box / fits);
-    EXPECT_EQ(GetCurDirectory(), box / fits + "/");
+    EXPECT_EQ(GetCurDirectory(), Native(box / fits) + kSeparator);
   }
+#ifndef _WIN32 // Windows never makes a directory of more than 258 characters current
   {
     VornTest::WorkingDirectory cwd(box / tooLong);
     EXPECT_STREQ(GetCurDirectory(), "");
   }
+#endif
 }
 
 TEST(SetCurDirectory, ChangesOnlyOnSuccess) {
@@ -293,5 +314,5 @@ TEST(SetCurDirectory, ChangesOnlyOnSuccess) {
   EXPECT_FALSE(SetCurDirectory(nullptr));
   EXPECT_EQ(GetCurDirectory(), start);
   EXPECT_TRUE(SetCurDirectory("sub"));
-  EXPECT_EQ(GetCurDirectory(), start + "sub/");
+  EXPECT_EQ(GetCurDirectory(), start + "sub" + kSeparator);
 }

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <vector>
 
 using namespace VornCore;
@@ -38,12 +40,23 @@ void ExpectLoggedFailure(const std::function<bool()>& operation, const std::stri
   EXPECT_EQ(boxes.Raised(), (std::vector<Box>{{line + " ", "VornERROR", 16}}));
 }
 
+// The permission bits a file keeps of mode: all of them on POSIX systems; on Windows only the
+// owner's write bit, as the read-only attribute, which the C runtime reports as 0444 or 0666.
+unsigned Kept(unsigned mode) {
+#ifdef _WIN32
+  return (mode & 0200) != 0 ? 0666u : 0444u;
+#else
+  return mode;
+#endif
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat info;
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }
 
+#ifndef _WIN32 // the Windows forms are in file_operations_windows_test.cpp
 // Runs operation in a process that file permissions bind, even when the tests run as root, and
 // expects it to fail. The child's log line lands in this process's log.
 void ExpectDeniedInChild(const std::function<bool()>& operation, const std::string& line) {
@@ -93,6 +106,7 @@ protected:
   }
   Sandbox box;
 };
+#endif
 
 } // namespace
 
@@ -117,8 +131,12 @@ TEST(DeleteFileA, FailuresLogTheirReason) {
   } cases[] = {
       {box / "missing", "ERROR_FILE_NOT_FOUND"},
       {box / "nodir/f", "ERROR_PATH_NOT_FOUND"},
-      {box / "file/f", "ERROR_PATH_NOT_FOUND"},         // a file where a directory should be
-      {box / "dir", "Unknown error"},                   // directories are not deleted
+      {box / "file/f", "ERROR_PATH_NOT_FOUND"}, // a file where a directory should be
+#ifdef _WIN32
+      {box / "dir", "ERROR_ACCESS_DENIED"}, // Windows refuses to delete a directory so
+#else
+      {box / "dir", "Unknown error"},               // directories are not deleted
+#endif
       {box / (std::string(300, 'n')), "Unknown error"}, // name too long
       {"", "ERROR_FILE_NOT_FOUND"},
   };
@@ -131,12 +149,14 @@ TEST(DeleteFileA, FailuresLogTheirReason) {
   ExpectLoggedFailure([] { return DeleteFileA(String()); }, DeleteLine("", "ERROR_FILE_NOT_FOUND"));
 }
 
+#ifndef _WIN32 // the Windows form is in file_operations_windows_test.cpp
 TEST_F(Permissions, DeleteDeniedIsAccessDenied) {
   const std::string name = box / "locked/f";
   ExpectDeniedInChild([&] { return DeleteFileA(String(name.c_str())); },
                       DeleteLine(name, "ERROR_ACCESS_DENIED"));
   EXPECT_TRUE(box.Exists("locked/f"));
 }
+#endif
 
 TEST(VornCopyFile, CopiesContentsAndExactPermissionBits) {
   Sandbox box;
@@ -151,7 +171,7 @@ TEST(VornCopyFile, CopiesContentsAndExactPermissionBits) {
   umask(mask);
   EXPECT_TRUE(copied);
   EXPECT_EQ(box.Read("to"), data);
-  EXPECT_EQ(ModeOf(box / "to"), 0666u) << "the umask must not narrow the copied bits";
+  EXPECT_EQ(ModeOf(box / "to"), Kept(0666)) << "the umask must not narrow the copied bits";
   EXPECT_TRUE(log.NewMessages().empty());
   EXPECT_TRUE(boxes.Raised().empty());
 }
@@ -167,13 +187,13 @@ TEST(VornCopyFile, OverwriteFlagDecidesAboutAnExistingTarget) {
   EXPECT_EQ(box.Read("b"), "old");
   EXPECT_TRUE(VornCopyFile(a, b, true));
   EXPECT_EQ(box.Read("b"), "new contents");
-  EXPECT_EQ(ModeOf(box / "b"), 0640u);
+  EXPECT_EQ(ModeOf(box / "b"), Kept(0640));
 }
 
 TEST(VornCopyFile, CopyOntoItselfFailsAndKeepsTheFile) {
   Sandbox box;
   box.Write("a", "precious");
-  ASSERT_EQ(link((box / "a").c_str(), (box / "hardlink").c_str()), 0);
+  ASSERT_TRUE(VornTest::MakeHardLink(box / "a", box / "hardlink"));
   const String a((box / "a").c_str());
   for (const std::string& target : {box / "a", box / "hardlink"}) {
     ExpectLoggedFailure([&] { return VornCopyFile(a, String(target.c_str()), true); },
@@ -195,8 +215,14 @@ TEST(VornCopyFile, FailuresLogTheirReason) {
       {box / "nodir/f", box / "to", "ERROR_PATH_NOT_FOUND"},
       {box / "file", box / "nodir/to", "ERROR_PATH_NOT_FOUND"},
       {box / "file", box / "file/to", "ERROR_PATH_NOT_FOUND"},
+#ifdef _WIN32
+      // Windows refuses to copy a directory, or onto one, so.
+      {box / "dir", box / "to", "ERROR_ACCESS_DENIED"},
+      {box / "file", box / "dir", "ERROR_ACCESS_DENIED"},
+#else
       {box / "dir", box / "to", "Unknown error"},   // a directory is not copied
       {box / "file", box / "dir", "Unknown error"}, // nor replaced
+#endif
       {"", box / "to", "ERROR_FILE_NOT_FOUND"},
   };
   for (const auto& c : cases) {
@@ -208,6 +234,7 @@ TEST(VornCopyFile, FailuresLogTheirReason) {
   EXPECT_FALSE(box.Exists("to"));
 }
 
+#ifndef _WIN32 // the Windows form is in file_operations_windows_test.cpp
 TEST(VornCopyFile, TooManyOpenFiles) {
   Sandbox box;
   box.Write("a", "a");
@@ -228,7 +255,9 @@ TEST(VornCopyFile, TooManyOpenFiles) {
   }
   EXPECT_FALSE(box.Exists("b"));
 }
+#endif
 
+#ifndef _WIN32 // the Windows form is in file_operations_windows_test.cpp
 TEST_F(Permissions, CopyDeniedIsAccessDenied) {
   const std::string from = box / "free";
   const std::string to = box / "locked/copy";
@@ -236,6 +265,7 @@ TEST_F(Permissions, CopyDeniedIsAccessDenied) {
                       TwoNameLine("Copy", from, to, "ERROR_ACCESS_DENIED"));
   EXPECT_FALSE(box.Exists("locked/copy"));
 }
+#endif
 
 TEST(MoveFileA, RenamesFilesAndDirectories) {
   Sandbox box;
@@ -247,7 +277,7 @@ TEST(MoveFileA, RenamesFilesAndDirectories) {
   EXPECT_TRUE(MoveFileA(String((box / "a").c_str()), String((box / "b").c_str())));
   EXPECT_FALSE(box.Exists("a"));
   EXPECT_EQ(box.Read("b"), "contents");
-  EXPECT_EQ(ModeOf(box / "b"), 0640u);
+  EXPECT_EQ(ModeOf(box / "b"), Kept(0640));
   EXPECT_TRUE(MoveFileA(String((box / "d").c_str()), String((box / "e").c_str())));
   EXPECT_EQ(box.Read("e/inner"), "i");
   EXPECT_TRUE(log.NewMessages().empty());
@@ -294,6 +324,7 @@ TEST(MoveFileA, FailuresLogTheirReason) {
   EXPECT_EQ(box.Read("file"), "x");
 }
 
+#ifndef _WIN32 // the Windows form is in file_operations_windows_test.cpp
 TEST_F(Permissions, MoveDeniedIsAccessDenied) {
   const std::string from = box / "locked/f";
   const std::string to = box / "moved";
@@ -301,7 +332,9 @@ TEST_F(Permissions, MoveDeniedIsAccessDenied) {
                       TwoNameLine("Move", from, to, "ERROR_ACCESS_DENIED"));
   EXPECT_TRUE(box.Exists("locked/f"));
 }
+#endif
 
+#ifndef _WIN32 // the Windows form is in file_operations_windows_test.cpp
 TEST(MoveFileA, AcrossFileSystemsByCopyAndDelete) {
   // The other file system, if any, is the one of the working directory (under the build tree):
   // the target directory must be made there, and goes when the test ends, whatever its course.
@@ -321,8 +354,9 @@ TEST(MoveFileA, AcrossFileSystemsByCopyAndDelete) {
   EXPECT_TRUE(MoveFileA(String((box / "a").c_str()), String(to.c_str())));
   EXPECT_FALSE(box.Exists("a"));
   EXPECT_EQ(local.Read("a"), "travels");
-  EXPECT_EQ(ModeOf(to), 0600u);
+  EXPECT_EQ(ModeOf(to), Kept(0600));
 }
+#endif
 
 TEST(GetFileAttributesA, BitsFromTheFileMode) {
   Sandbox box;
@@ -343,7 +377,13 @@ TEST(GetFileAttributesA, BitsFromTheFileMode) {
       {box / ".dotreadonly", FILE_ATTRB_HIDDEN | FILE_ATTRB_READONLY},
       {box / "dir", FILE_ATTRB_DIRECTORY},
       {box / "dir/", FILE_ATTRB_DIRECTORY},
+#ifdef _WIN32
+      // The library reports the attribute as the system keeps it: Windows keeps it on a
+      // directory, Wine does not.
+      {box / "rodir", VornTest::HasReadOnlyAttribute(box / "rodir") ? 9u : FILE_ATTRB_DIRECTORY},
+#else
       {box / "rodir", 9u},
+#endif
       {box / ".hiddendir", FILE_ATTRB_HIDDEN | FILE_ATTRB_DIRECTORY},
       {box / "dir/..", FILE_ATTRB_DIRECTORY}, // ".." is not hidden
       {box / "missing", FILE_ATTRB_INVALID},

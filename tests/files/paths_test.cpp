@@ -95,8 +95,14 @@ TEST_F(SearchPaths, SlashIsAddedOnlyWhenThePathHasNoSeparatorAtItsEnd) {
   box.MakeDirectory("two");
   box.Write("one/x", "x");
   box.Write("two/y", "y");
+#ifdef _WIN32
+  // On Windows a backslash separates: "dos\z" is the file z of the directory dos.
+  box.MakeDirectory("dos");
+  box.Write("dos/z", "z");
+#else
   // On POSIX a backslash is an ordinary character: "dos\z" is a file of this directory.
   box.Write("dos\\z", "z");
+#endif
   ASSERT_TRUE(RegisterPath("one"));
   ASSERT_TRUE(RegisterPath("two/"));
   ASSERT_TRUE(RegisterPath("dos\\"));

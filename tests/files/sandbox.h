@@ -20,16 +20,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <ftw.h>
 #include <functional>
-#include <grp.h>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#endif
 
 namespace VornTest {
 
@@ -45,11 +46,8 @@ public:
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     LogPath() = std::string(cwd) + "/Vorn.log";
-    const int fd = open(LogPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << "cannot open " << LogPath();
-    // Held until the process ends; the descriptor is deliberately never closed.
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    VornCore::Log("test process %d\n", static_cast<int>(getpid()));
+    ASSERT_TRUE(HoldProcessLock(LogPath())) << "cannot lock " << LogPath();
+    VornCore::Log("test process %d\n", ProcessId());
   }
 };
 
@@ -106,23 +104,17 @@ private:
   VornCore::MessageBoxHandler m_previous;
 };
 
-// A fresh directory under /tmp, or under parent, removed with everything in it.
+// A fresh directory under the system's temporary directory (/tmp), or under parent, removed with
+// everything in it.
 class Sandbox {
 public:
-  Sandbox() : Sandbox("/tmp") {}
+  Sandbox() : Sandbox(SystemTemporaryDirectory()) {}
   explicit Sandbox(const std::string& parent) {
-    std::string pattern = parent + "/vorn_test_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp in " << parent << " failed: " << std::strerror(errno);
-      return;
-    }
-    m_path = pattern;
+    m_path = MakeUniqueDirectory(parent, "vorn_test_");
+    if (m_path.empty()) ADD_FAILURE() << "no new directory in " << parent;
   }
   ~Sandbox() {
-    if (m_path.empty()) return;
-    // Directories made read-only by a test are opened up first, so their contents can go.
-    nftw(m_path.c_str(), &OpenUp, 16, FTW_PHYS);
-    nftw(m_path.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!m_path.empty()) RemoveTree(m_path);
   }
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
@@ -135,10 +127,17 @@ public:
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
     EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
   }
+  // Windows keeps only the owner's write bit, as the read-only attribute, which marks a directory
+  // but keeps no one from changing what it holds.
   void MakeDirectory(const std::string& name, mode_t mode = 0755) const {
     const std::string path = *this / name;
+#ifdef _WIN32
+    EXPECT_EQ(mkdir(path.c_str()), 0) << path;
+    EXPECT_TRUE(SetReadOnlyAttribute(path, (mode & 0200) == 0)) << path;
+#else
     EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
     EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+#endif
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(*this / name, std::ios::binary);
@@ -148,18 +147,14 @@ public:
   }
   bool Exists(const std::string& name) const {
     struct stat info;
+#ifdef _WIN32
+    return stat((*this / name).c_str(), &info) == 0; // no symbolic links to stop at
+#else
     return lstat((*this / name).c_str(), &info) == 0;
+#endif
   }
 
 private:
-  static int OpenUp(const char* path, const struct stat* info, int type, FTW*) {
-    if (type == FTW_D || type == FTW_DNR) chmod(path, (info->st_mode & 07777) | S_IRWXU);
-    return 0;
-  }
-  static int RemoveEntry(const char* path, const struct stat*, int, FTW*) {
-    std::remove(path);
-    return 0;
-  }
   std::string m_path;
 };
 
@@ -185,6 +180,7 @@ private:
 // status, or kCannotDrop when root could not give them up. The child shares the log stream, so
 // its log lines land in this process's log.
 constexpr int kCannotDrop = 77;
+#ifndef _WIN32
 inline int RunUnprivileged(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -200,5 +196,6 @@ inline int RunUnprivileged(const std::function<int()>& body) {
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+#endif
 
 } // namespace VornTest

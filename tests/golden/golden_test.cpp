@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -63,6 +64,17 @@ std::string WithCarriageReturns(const std::string& text) {
 }
 
 // What printf prints for the value of a text writer entry, in the "C" locale the tests run in.
+// printf's "%f" of a double. MinGW's printf drops the sign of a NaN, which glibc's writes, and the
+// storage's text form with it on every platform: there the sign is put back.
+std::string PrintedFixed(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%f", value);
+#ifdef _WIN32
+  if (std::isnan(value) && std::signbit(value) && text[0] != '-') return std::string("-") + text;
+#endif
+  return text;
+}
+
 std::string PrintedText(const StorageEntry& e) {
   char text[400];
   const uint64_t v = e.value;
@@ -89,14 +101,12 @@ std::string PrintedText(const StorageEntry& e) {
   case Op::AsciiFloat: {
     float f;
     SetBits(f, static_cast<uint32_t>(v));
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(f));
-    return text;
+    return PrintedFixed(static_cast<double>(f));
   }
   case Op::AsciiDouble: {
     double d;
     SetBits(d, v);
-    std::snprintf(text, sizeof text, "%f", d);
-    return text;
+    return PrintedFixed(d);
   }
   case Op::AsciiText:
   case Op::AsciiString:

@@ -197,6 +197,7 @@ TEST(VornPcbDump, RefusesFilesItCannotLoadWithOneLine) {
   ExpectOneLineError(VornTest::RunChild(VORN_PCB_DUMP, {dir.File("missing.pcb")}, dir.Path()),
                      "a missing file", "cannot open");
 
+#ifndef _WIN32 // Windows has no FIFOs in its file system
   // A FIFO is refused without waiting for a writer, by the loader and by the error's diagnosis.
   std::string fifo = dir.File("model.fifo");
   ASSERT_TRUE(VornTest::MakeFifo(fifo));
@@ -205,6 +206,7 @@ TEST(VornPcbDump, RefusesFilesItCannotLoadWithOneLine) {
     fifoRun = VornTest::RunChild(VORN_PCB_DUMP, {fifo}, dir.Path());
   })) << "vorn-pcb-dump waited for a writer to open the FIFO";
   ExpectOneLineError(fifoRun, "a FIFO", "not a regular file");
+#endif
 
   VornTest::ChildResult usage = VornTest::RunChild(VORN_PCB_DUMP, {}, dir.Path());
   EXPECT_EQ(usage.exitCode, 2);
@@ -235,18 +237,24 @@ TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
   // must neither wipe a host's log where it runs nor leave one of its own there or in TMPDIR.
   VornTest::TempDir dir;
   VornTest::TempDir privateTemp;
+#ifdef _WIN32
+  // GetTempPathA takes TMP first.
+  static constexpr const char* kVariable = "TMP";
+#else
+  static constexpr const char* kVariable = "TMPDIR";
+#endif
   struct SetTemp {
     explicit SetTemp(const std::string& path) {
-      const char* old = std::getenv("TMPDIR");
+      const char* old = std::getenv(kVariable);
       if (old != nullptr) saved = old;
       wasSet = old != nullptr;
-      setenv("TMPDIR", path.c_str(), 1);
+      VornTest::SetEnvironment(kVariable, path.c_str());
     }
     ~SetTemp() {
       if (wasSet) {
-        setenv("TMPDIR", saved.c_str(), 1);
+        VornTest::SetEnvironment(kVariable, saved.c_str());
       } else {
-        unsetenv("TMPDIR");
+        VornTest::SetEnvironment(kVariable, nullptr);
       }
     }
     std::string saved;

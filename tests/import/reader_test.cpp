@@ -179,6 +179,7 @@ TEST_F(TwoPerList, FailingImportSaysWhy) {
   EXPECT_EQ(reader.GetLoadError(), PCB_LOAD_OK) << "a walked import leaves no error behind";
 }
 
+#ifndef _WIN32 // Windows has no FIFOs in its file system
 TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
   std::string fifo = dir.File("model.pcb.fifo");
   ASSERT_TRUE(VornTest::MakeFifo(fifo));
@@ -192,6 +193,7 @@ TEST_F(TwoPerList, FifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_TRUE(reader.ImportPCB(path.c_str())) << "the reader goes on with a file";
   EXPECT_EQ(reader.calls, ExpectedCalls());
 }
+#endif
 
 TEST_F(TwoPerList, ReaderWithoutNewAnimMATIgnoresListL) {
   ItemsOnlyReader reader;

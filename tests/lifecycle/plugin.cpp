@@ -15,7 +15,12 @@ public:
 
 // Leaves count profilers alive, named p0, p1, ...; returns the size of the global list, or -1
 // without a manager.
-extern "C" __attribute__((visibility("default"))) int LeaveProfilers(int count) {
+#ifdef _WIN32
+#define PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
+extern "C" PLUGIN_EXPORT int LeaveProfilers(int count) {
   static const char* const names[] = {"p0", "p1", "p2", "p3"};
   for (int i = 0; i < count && i < 4; ++i) new LoggedProfiler(names[i]);
   return VornCore::ProfilerManager != nullptr ? VornCore::ProfilerManager->GetNumData() : -1;

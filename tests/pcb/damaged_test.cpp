@@ -169,6 +169,7 @@ TEST(PCBLoaderBasic, RejectsWhatIsNotAReadableFile) {
   EXPECT_TRUE(loader.IsEmpty());
 }
 
+#ifndef _WIN32 // Windows has no FIFOs in its file system
 TEST(PCBLoaderBasic, RejectsAFifoWithoutWaitingForAWriter) {
   VornTest::TempDir dir;
   std::string fifo = dir.File("model.pcb");
@@ -176,3 +177,4 @@ TEST(PCBLoaderBasic, RejectsAFifoWithoutWaitingForAWriter) {
   EXPECT_TRUE(VornTest::ReturnsWithoutAWriter(fifo, [&fifo] { ExpectRejected(fifo, "a FIFO"); }))
       << "LoadPCB waited for a writer to open the FIFO";
 }
+#endif

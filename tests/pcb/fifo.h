@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef _WIN32 // Windows has no FIFOs in its file system
 namespace VornTest {
 
 // Makes a FIFO at path (inside a test's own temporary directory); false when it cannot.
@@ -38,3 +39,4 @@ bool ReturnsWithoutAWriter(const std::string& fifo, Call call,
 }
 
 } // namespace VornTest
+#endif

@@ -127,6 +127,12 @@ int Scenario(const std::string& name, const char* arg) {
     LogError("boom\n");
     return 0;
   }
+  if (name == "system_box") {
+    // The ready handler of the system's box; where there is none it writes the default's line.
+    VornCore::SetMessageBoxHandler(&VornCore::SystemMessageBox);
+    LogWarning("careful\n");
+    return 0;
+  }
   if (name == "long") {
     std::string text(20000, 'a');
     Log("%s\n", text.c_str());

@@ -55,7 +55,7 @@ std::vector<std::string> MessagesAfterLoad(const TempDir& dir) {
 
 std::vector<std::string> RawLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::string text = VornTest::ReadFile(path);
+  std::string text = VornTest::ReadTextFile(path);
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(text.substr(start, end - start));
@@ -70,7 +70,11 @@ std::vector<std::string> StampsBetween(std::time_t first, std::time_t last) {
   for (std::time_t t = first; t <= last; ++t) {
     std::tm local{};
     char text[32];
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
+#endif
     std::strftime(text, sizeof text, "[%m/%d/%y %H:%M:%S]  ", &local);
     stamps.push_back(text);
   }
@@ -90,7 +94,7 @@ TEST(Log, FirstLineReplacesAnOlderLogAndEveryLineIsStamped) {
   const std::time_t before = std::time(nullptr);
   Probe("plain", dir.Path());
   const std::time_t after = std::time(nullptr);
-  std::string text = VornTest::ReadFile(dir.File("Vorn.log"));
+  std::string text = VornTest::ReadTextFile(dir.File("Vorn.log"));
   EXPECT_EQ(text.find("an older run"), std::string::npos) << "the log must be truncated";
   EXPECT_EQ(MessagesAfterLoad(dir), (std::vector<std::string>{"x", "3 files loaded"}));
   // Every line carries the local date and time of its writing.
@@ -118,7 +122,8 @@ TEST(Log, SeverityPrefixesBoxesAndPercentSigns) {
   // A line feed inside the message starts a line without a stamp; the box shows it as a blank.
   EXPECT_EQ(MessagesAfterLoad(dir),
             (std::vector<std::string>{"WARNING: a", "b", "ERROR: 100%", "ERROR: 50%d"}));
-  EXPECT_NE(VornTest::ReadFile(dir.File("Vorn.log")).find("]  WARNING: a\nb\n["), std::string::npos)
+  EXPECT_NE(VornTest::ReadTextFile(dir.File("Vorn.log")).find("]  WARNING: a\nb\n["),
+            std::string::npos)
       << "the line after a line feed inside a message carries no stamp";
   EXPECT_EQ(result.output, "BOX VornWARNING 48 [a b ]\n"
                            "BOX VornERROR 16 [100% ]\n"
@@ -138,10 +143,17 @@ TEST(Log, DefaultBoxGoesToStandardErrorWithoutBlocking) {
   EXPECT_EQ(Probe("default_box", dir.Path()).errors, "VornERROR: boom \n");
 }
 
+#ifndef _WIN32 // Windows shows a real box, which waits for a click
+TEST(Log, SystemBoxHandlerWithoutASystemBoxWritesTheDefaultLine) {
+  TempDir dir;
+  EXPECT_EQ(Probe("system_box", dir.Path()).errors, "VornWARNING: careful \n");
+}
+#endif
+
 TEST(Log, OverlongMessageIsCutAtTheBufferLimit) {
   TempDir dir;
   Probe("long", dir.Path());
-  std::string text = VornTest::ReadFile(dir.File("Vorn.log"));
+  std::string text = VornTest::ReadTextFile(dir.File("Vorn.log"));
   const std::string cut(16383, 'a');
   // Each message keeps exactly 16383 characters; the cut drops its line end, so the following
   // stamp runs on in the same line.
@@ -158,8 +170,14 @@ TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
   TempDir dir;
   const std::string gone = dir.File("gone");
   const std::string later = dir.File("later");
-  ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir(later.c_str(), 0700), 0);
+  ASSERT_TRUE(VornTest::MakeDirectory(gone));
+  ASSERT_TRUE(VornTest::MakeDirectory(later));
+#ifdef _WIN32
+  // Windows never removes a process's current directory; there a directory named Vorn.log is what
+  // keeps the log from being created in the child's first directory.
+  ASSERT_TRUE(VornTest::MakeDirectory(gone + "/Vorn.log"));
+  ChildResult result = RunChild(VORN_LOG_PROBE, {"unwritable_then_writable", later}, gone);
+#else
   // The child starts in gone, which is removed before it runs: no file can be created there.
   char home[4096];
   ASSERT_NE(getcwd(home, sizeof home), nullptr);
@@ -167,10 +185,11 @@ TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
   ASSERT_EQ(rmdir(gone.c_str()), 0);
   ChildResult result = RunChild(VORN_LOG_PROBE, {"unwritable_then_writable", later}, "");
   ASSERT_EQ(chdir(home), 0);
+#endif
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   // The load banner was lost with the first directory: the file starts with the retried line.
   std::vector<std::string> messages = ReadLogMessages(later + "/Vorn.log");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.front(), "found");
-  EXPECT_EQ(VornTest::ReadFile(later + "/Vorn.log").find("lost"), std::string::npos);
+  EXPECT_EQ(VornTest::ReadTextFile(later + "/Vorn.log").find("lost"), std::string::npos);
 }

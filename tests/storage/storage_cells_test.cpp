@@ -580,7 +580,11 @@ TEST_F(CIOStorageFiles, LoadingAnEmptyOrMissingFileGivesOneEmptyDefaultCell) {
 // pipe holding bytes both load as a file that cannot be opened.
 TEST_F(CIOStorageFiles, LoadingANonRegularFileGivesOneEmptyDefaultCell) {
   const std::string directory = dir.File("folder");
-  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  ASSERT_TRUE(VornTest::MakeDirectory(directory));
+#ifdef _WIN32
+  // Windows has no FIFOs in its file system: only the directory is tried.
+  ExpectOneEmptyDefaultCell(directory);
+#else
   const std::string pipe = dir.File("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   // A writer that keeps the pipe open lets it be opened for reading without waiting.
@@ -590,6 +594,7 @@ TEST_F(CIOStorageFiles, LoadingANonRegularFileGivesOneEmptyDefaultCell) {
   ASSERT_EQ(write(writer, filler.data(), filler.size()), 8192);
   for (const std::string& name : {directory, pipe}) ExpectOneEmptyDefaultCell(name);
   close(writer);
+#endif
 }
 
 // A file of more than 4294967295 bytes does not fit one cell: it is not loaded at all (not cut).
@@ -597,7 +602,7 @@ TEST_F(CIOStorageFiles, LoadingANonRegularFileGivesOneEmptyDefaultCell) {
 TEST_F(CIOStorageFiles, FileTooLargeForOneCellIsNotLoaded) {
   const std::string path = dir.File("huge.bin");
   VornTest::WriteFile(path, "head");
-  if (truncate(path.c_str(), (off_t{1} << 32) + 1) != 0) GTEST_SKIP() << "no sparse file here";
+  if (!VornTest::ResizeFile(path, (1ull << 32) + 1)) GTEST_SKIP() << "no sparse file here";
   CIOStorage s;
   s.Store(1);
   s.LoadFile(path.c_str());

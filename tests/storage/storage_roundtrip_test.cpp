@@ -78,7 +78,7 @@ unsigned SaveScene(const std::vector<SceneObject>& scene, const std::string& pat
 TEST(CIOStorage, TypicalSaveAndLoadThroughAFile) {
   VornTest::TempDir dir;
   const std::string dataDir = dir.File("data");
-  ASSERT_EQ(mkdir(dataDir.c_str(), 0755), 0);
+  ASSERT_TRUE(VornTest::MakeDirectory(dataDir, 0755));
 
   String fileName(ChangeExtension("Levels/Scene.Level", "vsc"));
   ASSERT_TRUE(RemovePath(fileName));

@@ -1,7 +1,7 @@
 // A locale compiled with localedef into a temporary directory and made current for one category
 // while the object lives; the category's locale and LOCPATH are put back afterwards. Ready() is
 // false when the system cannot build or load it (no localedef, no locale sources), and the test
-// that needs it then skips.
+// that needs it then skips. Windows has no localedef and no LOCPATH: there it is never ready.
 #pragma once
 
 #include "support/process.h"
@@ -18,6 +18,10 @@ public:
   // source and charset as localedef takes them, e.g. "de_DE" and "ISO-8859-1".
   BuiltLocale(int category, const std::string& source, const std::string& charset)
       : m_category(category) {
+#ifdef _WIN32
+    static_cast<void>(source);
+    static_cast<void>(charset);
+#else
     const char* const localedef = "/usr/bin/localedef";
     if (access(localedef, X_OK) != 0) return;
     const std::string name = source + "." + charset;
@@ -34,15 +38,18 @@ public:
     m_savedLocale = std::setlocale(m_category, nullptr);
     setenv("LOCPATH", m_dir.Path().c_str(), 1);
     m_ready = std::setlocale(m_category, name.c_str()) != nullptr;
+#endif
   }
   ~BuiltLocale() {
     if (m_savedLocale.empty()) return;
     std::setlocale(m_category, m_savedLocale.c_str());
+#ifndef _WIN32
     if (m_hadPath) {
       setenv("LOCPATH", m_savedPath.c_str(), 1);
     } else {
       unsetenv("LOCPATH");
     }
+#endif
   }
   BuiltLocale(const BuiltLocale&) = delete;
   BuiltLocale& operator=(const BuiltLocale&) = delete;

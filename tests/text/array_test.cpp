@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 using VornCore::Array;
 using VornCore::String;
 using VornTest::Tracked;
@@ -378,12 +383,41 @@ TEST(Array, GetEntryAndIndexReachTheSameSlot) {
   EXPECT_EQ(&a[0], a.GetEntries());
 }
 
+#ifdef _WIN32
+// A breakpoint nobody handles ends a Windows process with the exception's code, abort with 3.
+::testing::ExitedWithCode EndedByTheTrap() {
+  return ::testing::ExitedWithCode(static_cast<int>(EXCEPTION_BREAKPOINT));
+}
+::testing::ExitedWithCode EndedByAbort() { return ::testing::ExitedWithCode(3); }
+// Steps over a breakpoint instruction (one byte), as a debugger that continues does.
+LONG WINAPI StepOverTrap(EXCEPTION_POINTERS* exception) {
+  if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  const auto next = reinterpret_cast<uintptr_t>(exception->ExceptionRecord->ExceptionAddress) + 1;
+#ifdef _WIN64
+  exception->ContextRecord->Rip = next;
+#else
+  exception->ContextRecord->Eip = next;
+#endif
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+void ContinueAfterTraps() { AddVectoredExceptionHandler(1, &StepOverTrap); }
+#else
+::testing::KilledBySignal EndedByTheTrap() { return ::testing::KilledBySignal(SIGTRAP); }
+::testing::KilledBySignal EndedByAbort() { return ::testing::KilledBySignal(SIGABRT); }
+// A handler that returns: the process goes on after the trap instruction.
+void ContinueAfterTraps() {
+  std::signal(SIGTRAP, [](int) {});
+}
+#endif
+
 TEST(ArrayDeathTest, IndexOutOfRangeStopsAtATrap) {
   Array<int> a = Ints({1, 2});
-  EXPECT_EXIT(static_cast<void>(a[a.Size()]), ::testing::KilledBySignal(SIGTRAP), "");
-  EXPECT_EXIT(static_cast<void>(a[-1]), ::testing::KilledBySignal(SIGTRAP), "");
+  EXPECT_EXIT(static_cast<void>(a[a.Size()]), EndedByTheTrap(), "");
+  EXPECT_EXIT(static_cast<void>(a[-1]), EndedByTheTrap(), "");
   Array<String> none;
-  EXPECT_EXIT(static_cast<void>(none[0]), ::testing::KilledBySignal(SIGTRAP), "");
+  EXPECT_EXIT(static_cast<void>(none[0]), EndedByTheTrap(), "");
 }
 
 TEST(ArrayDeathTest, ContinuingPastTheTrapStillStops) {
@@ -391,9 +425,9 @@ TEST(ArrayDeathTest, ContinuingPastTheTrapStillStops) {
   Array<int> a = Ints({1});
   EXPECT_EXIT(
       {
-        std::signal(SIGTRAP, [](int) {});
+        ContinueAfterTraps();
         static_cast<void>(a[1]);
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGABRT), "");
+      EndedByAbort(), "");
 }

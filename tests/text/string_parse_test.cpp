@@ -2,8 +2,11 @@
 #include <VornCore/file_names.h>
 #include <VornCore/string.h>
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -246,6 +249,19 @@ TEST(String, ExtractScansFromAnOffset) {
   EXPECT_EQ(untouchedFloat, 7.0f);
 }
 
+#ifdef _WIN32
+// Whether a field's number, after blanks and a sign, is a "0x" prefix followed by neither a
+// hexadecimal digit nor a point. C's scanf pushes back at most one character, so such a field is
+// a matching failure, as glibc's scanf and the library have it; MinGW's scanf reads the "0".
+bool IsCutShortHexPrefix(const char* field) {
+  while (*field == ' ' || *field == '\t') ++field;
+  if (*field == '+' || *field == '-') ++field;
+  if (field[0] != '0' || (field[1] != 'x' && field[1] != 'X')) return false;
+  const unsigned char after = static_cast<unsigned char>(field[2]);
+  return after != '.' && std::isxdigit(after) == 0;
+}
+#endif
+
 TEST(String, ExtractAgreesWithSscanfInRange) {
   // The C library's scan is the truth wherever its result is defined: values that fit the
   // target. Texts are drawn from the characters of every accepted form (signs, blanks, digits,
@@ -276,7 +292,11 @@ TEST(String, ExtractAgreesWithSscanfInRange) {
     std::strtof(field, nullptr);
     if (errno != ERANGE) {
       float expected = 7.0f;
+#ifdef _WIN32
+      const bool scanned = !IsCutShortHexPrefix(field) && std::sscanf(field, "%f", &expected) == 1;
+#else
       const bool scanned = std::sscanf(field, "%f", &expected) == 1;
+#endif
       float value = 7.0f;
       ASSERT_EQ(s.Extract(value, offset), scanned) << "'" << field << "'";
       ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
@@ -398,9 +418,8 @@ TEST(String, CountNbArgs) {
 class StringFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorn_text_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = VornTest::MakeUniqueDirectory(VornTest::SystemTemporaryDirectory(), "vorn_text_");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override {
     for (const char* name : {"/present.bin", "/to_dir", "/to_file", "/dangling"})
@@ -429,24 +448,23 @@ TEST_F(StringFiles, IsFileIsTheTestOfFileExists) {
   std::FILE* file = std::fopen(present.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
-  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+  ASSERT_TRUE(VornTest::MakeDirectory(dir + "/sub"));
+#ifndef _WIN32 // Windows lets only privileged users make symbolic links
   ASSERT_EQ(symlink((dir + "/sub").c_str(), (dir + "/to_dir").c_str()), 0);
   ASSERT_EQ(symlink(present.c_str(), (dir + "/to_file").c_str()), 0);
   ASSERT_EQ(symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str()), 0);
+#endif
 
   struct Case {
     std::string name;
     bool file;
   };
   const Case cases[] = {
-      {present, true},
-      {dir + "/to_file", true},
-      {dir + "/sub", false},
-      {dir + "/to_dir", false},
-      {dir + "/dangling", false},
-      {present + "/", false},
-      {dir + "/gone", false},
-      {"", false},
+      {present, true},          {dir + "/sub", false},
+#ifndef _WIN32
+      {dir + "/to_file", true}, {dir + "/to_dir", false}, {dir + "/dangling", false},
+#endif
+      {present + "/", false},   {dir + "/gone", false},   {"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(String(c.name.c_str()).IsFile(), c.file) << c.name;

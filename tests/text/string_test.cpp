@@ -268,6 +268,23 @@ TEST(String, OperatorsFollowCompare) {
   EXPECT_FALSE(String("") == static_cast<const char*>(nullptr));
 }
 
+// The truth of the comparison: the C library's strcasecmp. MinGW's strcasecmp is the C runtime's
+// _stricmp, which under Wine orders the bytes above 127 as signed characters; there the truth is
+// the rule itself: ASCII capitals folded, bytes unsigned.
+#ifndef _WIN32
+int CaseFoldedCompare(const char* a, const char* b) { return strcasecmp(a, b); }
+#else
+int CaseFoldedCompare(const char* a, const char* b) {
+  const auto fold = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? byte + 32 : static_cast<int>(byte);
+  };
+  for (;; ++a, ++b) {
+    if (fold(*a) != fold(*b) || *a == '\0') return fold(*a) - fold(*b);
+  }
+}
+#endif
+
 TEST(String, CompareAgreesWithStrcasecmp) {
   // strcasecmp in the C locale folds exactly the ASCII capitals, as Compare does. Lengths up to
   // 100 cross several of the wide steps; the pointer side lives in a block of exactly its size,
@@ -292,7 +309,7 @@ TEST(String, CompareAgreesWithStrcasecmp) {
     const std::unique_ptr<char[]> exact(new char[b.size() + 1]);
     std::memcpy(exact.get(), b.c_str(), b.size() + 1);
 
-    const int expected = Sign(strcasecmp(a.c_str(), b.c_str()));
+    const int expected = Sign(CaseFoldedCompare(a.c_str(), b.c_str()));
     EXPECT_EQ(Sign(String(a.c_str()).Compare(String(b.c_str()))), expected)
         << "'" << a << "' against '" << b << "'";
     EXPECT_EQ(Sign(String(a.c_str()).Compare(exact.get())), expected)

@@ -312,6 +312,10 @@ bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& byt
   return true;
 }
 
+const char* LastErrorName() { return nullptr; }
+
+SystemCopy CopyWithTheSystem(const char*, const char*, bool) { return SystemCopy::kNotOffered; }
+
 bool RemoveFile(const char* name) { return unlink(name) == 0; }
 
 bool RenameFile(const char* from, const char* to) { return RenameCall(from, to) == 0; }
@@ -327,6 +331,10 @@ bool RenameNoReplace(const char* from, const char* to) {
   }
   return RenameCall(from, to) == 0;
 }
+
+char DirectorySeparator() { return '/'; }
+
+bool IsDirectorySeparator(char c) { return c == '/'; }
 
 bool CurrentDirectory(char* buffer, std::size_t size) { return getcwd(buffer, size) != nullptr; }
 

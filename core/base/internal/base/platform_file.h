@@ -85,6 +85,11 @@ struct FileOpenMode {
   bool inheritable = false; // stays open in programs the process executes
   bool wait = true;         // see "Waiting" above
   uint32_t createPermissions = 0666; // read and write bits for owner, group and others
+  // Which other openers may read, write, or rename and delete the file while it is open. Windows
+  // enforces them; POSIX systems have no mandatory sharing and admit every opener.
+  bool shareRead = true;
+  bool shareWrite = true;
+  bool shareDelete = true;
 };
 
 // The mode of a C stream mode ("r", "wb", "a+", "rb+", ...), as fopen(3) reads it: r, w or a
@@ -165,6 +170,20 @@ bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& 
 // empty on failure.
 bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes);
 
+// Why the last failing call of this interface failed, by the name that Windows gives its error
+// code in the file operations' log lines: "ERROR_FILE_NOT_FOUND" (2), "ERROR_PATH_NOT_FOUND" (3),
+// "ERROR_TOO_MANY_OPEN_FILES" (4), "ERROR_ACCESS_DENIED" (5), "ERROR_ENCRYPTION_FAILED" (6000),
+// "Unknown error" for any other code. Null on POSIX systems, whose callers name the reason from
+// errno. Read at once after the failing call: the next call may change it.
+const char* LastErrorName();
+
+// Copies a whole file with the system's own copy where it has one (CopyFileA on Windows, which
+// carries the attributes along and leaves no partial target behind; an existing target is
+// replaced only when overwrite is true): kCopied, or kFailed with the reason as for any failed
+// call. kNotOffered where the system has no copy of its own (POSIX): the caller copies.
+enum class SystemCopy : uint8_t { kCopied, kFailed, kNotOffered };
+SystemCopy CopyWithTheSystem(const char* from, const char* to, bool overwrite);
+
 // Removes a file's name; a directory is not removed.
 bool RemoveFile(const char* name);
 // Renames from to to, replacing what to names.
@@ -172,6 +191,12 @@ bool RenameFile(const char* from, const char* to);
 // Renames from to to unless to exists (EEXIST). Where the system cannot rename without replacing
 // in one step, the test for the target and the rename are two steps.
 bool RenameNoReplace(const char* from, const char* to);
+
+// The separator the platform writes between the parts of a path ('/'; '\\' on Windows), and
+// whether c separates parts of a path there (on Windows '/' does as well; on POSIX systems a
+// backslash is an ordinary character of a name).
+char DirectorySeparator();
+bool IsDirectorySeparator(char c);
 
 // The current directory into buffer, zero-terminated, without a separator at its end (the root
 // aside). False when it cannot be read or does not fit size bytes with its zero (ERANGE).

@@ -47,7 +47,7 @@ namespace VornCore {
 
 class CData;
 
-extern template class VORN_CORE_API Array<CData*>;
+VORN_CORE_EXTERN_TEMPLATE(Array<CData*>);
 
 class VORN_CORE_API CData : public CAllocateable {
 public:

@@ -100,8 +100,8 @@ private:
   CProfiler* m_profiler;
 };
 
-extern template class VORN_CORE_API Array<CProfiler*>;
-extern template class VORN_CORE_API CDataManager<CProfiler>;
+VORN_CORE_EXTERN_TEMPLATE(Array<CProfiler*>);
+VORN_CORE_EXTERN_TEMPLATE(CDataManager<CProfiler>);
 
 // The process's profiler manager: writes "Initializing ProfilerManager" when constructed and
 // "Releasing ProfilerManager" when destroyed, before it deletes the profilers left in its list.

@@ -57,6 +57,6 @@ private:
   uint32_t m_counter;
 };
 
-extern template class VORN_CORE_API Array<UniqueID>;
+VORN_CORE_EXTERN_TEMPLATE(Array<UniqueID>);
 
 } // namespace VornCore

@@ -1,15 +1,20 @@
 // Raw file handles and whole-file operations.
 //
 // A thin layer with the calling conventions of the Windows file API the engine's code was written
-// against, built on POSIX:
-// - A handle is an unsigned 32-bit number (the POSIX descriptor); FILE_HANDLE_INVALID (4294967295)
+// against, built on the platform's own file calls (POSIX descriptors, or CreateFileA and its
+// family on Windows):
+// - A handle is an unsigned 32-bit number (the POSIX descriptor, or the Windows HANDLE, whose
+//   values always fit 32 bits); FILE_HANDLE_INVALID (4294967295)
 //   marks a failed open. Positions are unsigned 32-bit, FILE_POSITION_INVALID (4294967295) marks a
 //   failure, so nothing past 4294967294 bytes can be reached through a handle.
 // - The raw handle functions log nothing and leave errno as the system set it for the caller that
-//   wants the reason. Reads and writes are synchronous and complete: they return after the whole
-//   size was transferred, the end of the file was met (reads) or an error occurred.
+//   wants the reason (on Windows GetLastError as well). Reads and writes are synchronous and
+//   complete: they return after the whole size was transferred, the end of the file was met (reads)
+//   or an error occurred.
 // - DeleteFileA, VornCopyFile and MoveFileA write exactly one LogError line per failure and return
-//   false. The line names the reason by the error's Windows name, chosen from errno:
+//   false. The line names the reason by the error's Windows name, chosen from errno (on Windows
+//   from GetLastError's code: 2, 3, 4 and 5 by name, a sharing violation is an Unknown error, a
+//   directory is ERROR_ACCESS_DENIED):
 //     ENOENT, the file itself missing                      ERROR_FILE_NOT_FOUND
 //     ENOENT for a missing directory of the path, ENOTDIR  ERROR_PATH_NOT_FOUND
 //     EMFILE, ENFILE                                       ERROR_TOO_MANY_OPEN_FILES
@@ -42,8 +47,8 @@ enum FILE_CREATEATTRB {
 enum FILE_SEEK { FILE_SEEK_BEGIN = 1, FILE_SEEK_CURRENT = 2, FILE_SEEK_END = 4 };
 
 // Access mode bits of VornCreateFile; higher bits are ignored. The sharing bits say which other
-// openers the file admits on Windows; POSIX has no mandatory sharing, so they are accepted and
-// have no effect: other openers are always admitted.
+// openers the file admits on Windows (none for a mode without them); POSIX has no mandatory
+// sharing, so there they are accepted and have no effect: other openers are always admitted.
 constexpr uint32_t FILE_MODE_READ = 1;
 constexpr uint32_t FILE_MODE_WRITE = 2;
 constexpr uint32_t FILE_MODE_SHARE_READ = 4;

@@ -55,8 +55,9 @@ VORN_CORE_API bool RemovePath(String& name);
 // Sets path to name up to and including its last separator; false, path unchanged, when none.
 VORN_CORE_API bool GetPath(const String& name, String& path);
 
-// The current directory followed by one '/' (none is added to the root "/"), usable as a prefix
-// of names. The empty text when it cannot be read or does not fit 259 characters with its '/'.
+// The current directory followed by the platform's separator, '/' ('\\' on Windows; none is
+// added to a root, "/" or "C:\\"), usable as a prefix of names. The empty text when it cannot be
+// read or does not fit 259 characters with its separator.
 VORN_CORE_API const char* GetCurDirectory();
 // Changes the process's current directory; false, and the directory unchanged, on failure.
 VORN_CORE_API bool SetCurDirectory(const char* directory);

@@ -14,14 +14,14 @@
 
 namespace VornCore {
 
-extern template class VORN_CORE_API Array<CUV>;
-extern template class VORN_CORE_API Array<CVector3>;
-extern template class VORN_CORE_API Array<CVector4>;
-extern template class VORN_CORE_API Array<CMatrix4>;
-extern template class VORN_CORE_API Array<KeyFloat>;
-extern template class VORN_CORE_API Array<KeyVector3>;
-extern template class VORN_CORE_API Array<KeyVector4>;
-extern template class VORN_CORE_API Array<KeyQuat>;
-extern template class VORN_CORE_API Array<KeyScale>;
+VORN_CORE_EXTERN_TEMPLATE(Array<CUV>);
+VORN_CORE_EXTERN_TEMPLATE(Array<CVector3>);
+VORN_CORE_EXTERN_TEMPLATE(Array<CVector4>);
+VORN_CORE_EXTERN_TEMPLATE(Array<CMatrix4>);
+VORN_CORE_EXTERN_TEMPLATE(Array<KeyFloat>);
+VORN_CORE_EXTERN_TEMPLATE(Array<KeyVector3>);
+VORN_CORE_EXTERN_TEMPLATE(Array<KeyVector4>);
+VORN_CORE_EXTERN_TEMPLATE(Array<KeyQuat>);
+VORN_CORE_EXTERN_TEMPLATE(Array<KeyScale>);
 
 } // namespace VornCore

@@ -248,6 +248,12 @@ template <typename T> bool Array<T>::InBlock(const T* p) const {
          std::less<const T*>()(p, entries + capacity);
 }
 
+// GCC 12 and later, inlining this into a caller, takes value for a slot of the block that Resize
+// releases: InBlock is what rules that out, which the warning cannot follow.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 template <typename T> Array<T>& Array<T>::AddGrowing(const T& value) {
   if (InBlock(&value)) {
     // value is one of our own slots: copy it before growth releases the block.
@@ -258,6 +264,9 @@ template <typename T> Array<T>& Array<T>::AddGrowing(const T& value) {
   if (Resize()) entries[size++] = value;
   return *this;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 template <typename T> Array<T>& Array<T>::AddUnique(const T& value) {
   if (Find(value) >= 0) return *this;
@@ -385,13 +394,23 @@ template <typename T> void Array<T>::Sort(int (*compare)(T, T)) {
 // `template class VORN_CORE_API Array<X>;` in one .cpp of the library, placed between
 // VORN_ARRAY_INSTANTIATIONS_BEGIN and VORN_ARRAY_INSTANTIATIONS_END of
 // "base/array_instantiation.h".
-extern template class VORN_CORE_API Array<unsigned char>;
-extern template class VORN_CORE_API Array<bool>;
-extern template class VORN_CORE_API Array<int>;
-extern template class VORN_CORE_API Array<unsigned int>;
-extern template class VORN_CORE_API Array<float>;
-extern template class VORN_CORE_API Array<double>;
-extern template class VORN_CORE_API Array<void*>;
-extern template class VORN_CORE_API Array<String>;
+//
+// VORN_CORE_EXTERN_TEMPLATE(Array<X>) is that extern template line. MinGW's GCC exports only the
+// out-of-line members of an instantiation from a DLL, yet leaves the inline ones to the DLL in a
+// caller that sees the extern declaration: there a caller outside the library makes its own copy of
+// the type instead, and the DLL's instantiation serves the callers of other compilers.
+#if defined(_WIN32) && defined(__GNUC__) && !defined(VornCore_EXPORTS)
+#define VORN_CORE_EXTERN_TEMPLATE(...)
+#else
+#define VORN_CORE_EXTERN_TEMPLATE(...) extern template class VORN_CORE_API __VA_ARGS__
+#endif
+VORN_CORE_EXTERN_TEMPLATE(Array<unsigned char>);
+VORN_CORE_EXTERN_TEMPLATE(Array<bool>);
+VORN_CORE_EXTERN_TEMPLATE(Array<int>);
+VORN_CORE_EXTERN_TEMPLATE(Array<unsigned int>);
+VORN_CORE_EXTERN_TEMPLATE(Array<float>);
+VORN_CORE_EXTERN_TEMPLATE(Array<double>);
+VORN_CORE_EXTERN_TEMPLATE(Array<void*>);
+VORN_CORE_EXTERN_TEMPLATE(Array<String>);
 
 } // namespace VornCore

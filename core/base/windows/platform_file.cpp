@@ -1,0 +1,433 @@
+// Files on Windows: CreateFileA, ReadFile, WriteFile, SetFilePointerEx, GetFileSizeEx,
+// GetFileInformationByHandle, SetFileInformationByHandle, CloseHandle, DeleteFileA, MoveFileA,
+// MoveFileExA, GetFileAttributesA, GetCurrentDirectoryA and SetCurrentDirectoryA. A NativeFile
+// holds the HANDLE. Every failure leaves GetLastError as the system set it and errno set to the
+// nearest C library code, which the callers of this interface read.
+#include "base/platform_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace VornCore::detail {
+namespace {
+
+HANDLE ToHandle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+
+NativeFile FromHandle(HANDLE handle) { return reinterpret_cast<NativeFile>(handle); }
+
+// The C library code nearest to a system error code.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_NETPATH:
+  case ERROR_INVALID_DRIVE:
+    return ENOENT;
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    // Another opener holds the file: no lack of rights, and no reason of the access-denied kind.
+    return EBUSY;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_WRITE_PROTECT:
+  case ERROR_CANNOT_MAKE:
+    return EACCES;
+  case ERROR_FILE_EXISTS:
+  case ERROR_ALREADY_EXISTS:
+    return EEXIST;
+  case ERROR_TOO_MANY_OPEN_FILES:
+    return EMFILE;
+  case ERROR_INVALID_HANDLE:
+    return EBADF;
+  case ERROR_NOT_ENOUGH_MEMORY:
+  case ERROR_OUTOFMEMORY:
+    return ENOMEM;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_NEGATIVE_SEEK:
+  case ERROR_INVALID_PARAMETER:
+    return EINVAL;
+  case ERROR_BROKEN_PIPE:
+  case ERROR_NO_DATA:
+    return EPIPE;
+  case ERROR_NOT_SAME_DEVICE:
+    return EXDEV;
+  case ERROR_DIR_NOT_EMPTY:
+    return ENOTEMPTY;
+  case ERROR_FILENAME_EXCED_RANGE:
+    return ENAMETOOLONG;
+  case ERROR_DIRECTORY:
+    return ENOTDIR;
+  default:
+    return EIO;
+  }
+}
+
+// Records the last system error in errno; returns false for the caller's return statement.
+bool Failed() {
+  errno = ErrnoOf(GetLastError());
+  return false;
+}
+
+// Sets both the system's last error and errno, for failures this file detects itself.
+bool FailWith(DWORD error, int code) {
+  SetLastError(error);
+  errno = code;
+  return false;
+}
+
+bool ValidHandle(NativeFile file) {
+  if (file == kNoFile || file == 0) return FailWith(ERROR_INVALID_HANDLE, EBADF);
+  return true;
+}
+
+// ReadFile and WriteFile take a 32-bit count; a larger request is taken in parts.
+DWORD OneCallCount(std::size_t size) {
+  constexpr std::size_t kMost = 0x40000000u;
+  return static_cast<DWORD>(size < kMost ? size : kMost);
+}
+
+bool IsDirectoryName(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Windows has no permission bits: everyone may read, the read-only attribute takes the write bits
+// away and a directory is searchable.
+uint32_t PermissionsOf(DWORD attributes) {
+  uint32_t permissions = 0444;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) permissions |= 0222;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) permissions |= 0111;
+  return permissions;
+}
+
+void FillStatus(const BY_HANDLE_FILE_INFORMATION& info, DWORD type, FileStatus& out) {
+  const DWORD attributes = info.dwFileAttributes;
+  if (type != FILE_TYPE_DISK) {
+    out.kind = FileKind::kOther;
+  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    out.kind = FileKind::kSymbolicLink;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    out.kind = FileKind::kDirectory;
+  } else {
+    out.kind = FileKind::kRegular;
+  }
+  out.size = out.kind == FileKind::kRegular
+                 ? (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow
+                 : 0;
+  out.device = info.dwVolumeSerialNumber;
+  out.node = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out.permissions = PermissionsOf(attributes);
+  out.ownerWritable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+} // namespace
+
+bool CloseNativeFile(NativeFile file) noexcept {
+  if (!ValidHandle(file)) return false;
+  return CloseHandle(ToHandle(file)) != 0 || Failed();
+}
+
+bool StreamOpenMode(const char* mode, FileOpenMode& out) {
+  FileOpenMode parsed;
+  parsed.inheritable = true;
+  switch (mode != nullptr ? mode[0] : '\0') {
+  case 'r':
+    parsed.access = FileAccess::kRead;
+    break;
+  case 'w':
+    parsed.access = FileAccess::kWrite;
+    parsed.create = parsed.truncate = true;
+    break;
+  case 'a':
+    parsed.access = FileAccess::kWrite;
+    parsed.create = parsed.append = true;
+    break;
+  default:
+    errno = EINVAL;
+    return false;
+  }
+  // What follows a comma names a character set, which a byte stream has no use for.
+  for (const char* c = mode + 1; *c != '\0' && *c != ','; ++c) {
+    if (*c == '+') parsed.access = FileAccess::kReadWrite;
+    if (*c == 'x') parsed.exclusive = true;
+    // The C runtime of Windows spells "not inherited" with 'N'.
+    if (*c == 'e' || *c == 'N') parsed.inheritable = false;
+  }
+  out = parsed;
+  return true;
+}
+
+PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
+  if (name == nullptr || name[0] == '\0') {
+    FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
+    return PlatformFile();
+  }
+  DWORD access = 0;
+  if (mode.access != FileAccess::kWrite) access |= GENERIC_READ;
+  if (mode.access != FileAccess::kRead) {
+    // Without FILE_WRITE_DATA every write goes to the end of the file, whatever the position.
+    access |= mode.append ? FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE : GENERIC_WRITE;
+  }
+  DWORD disposition = OPEN_EXISTING;
+  if (mode.create && mode.exclusive) {
+    disposition = CREATE_NEW;
+  } else if (mode.create && mode.truncate) {
+    disposition = CREATE_ALWAYS;
+  } else if (mode.create) {
+    disposition = OPEN_ALWAYS;
+  } else if (mode.truncate) {
+    disposition = TRUNCATE_EXISTING;
+  }
+  // A new file without write permission for its owner is made read-only.
+  const DWORD attributes =
+      (mode.createPermissions & 0200) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof security;
+  security.bInheritHandle = mode.inheritable ? TRUE : FALSE;
+  // By default other openers are admitted, to read, write, rename and delete, as POSIX admits
+  // them; the raw handles admit only those their mode names.
+  DWORD sharing = 0;
+  if (mode.shareRead) sharing |= FILE_SHARE_READ;
+  if (mode.shareWrite) sharing |= FILE_SHARE_WRITE;
+  if (mode.shareDelete) sharing |= FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileA(name, access, sharing, &security, disposition, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // CreateFileA refuses a directory with ERROR_ACCESS_DENIED: tell the two apart.
+    if (error == ERROR_ACCESS_DENIED && IsDirectoryName(name)) {
+      FailWith(ERROR_ACCESS_DENIED, EISDIR);
+    } else {
+      FailWith(error, ErrnoOf(error));
+    }
+    return PlatformFile();
+  }
+  return PlatformFile(FromHandle(handle));
+}
+
+PlatformFile OpenForReading(const char* name, bool wait) {
+  FileOpenMode mode;
+  mode.wait = wait;
+  return OpenFile(name, mode);
+}
+
+bool IsFile(const char* name) { return OpenForReading(name).IsOpen(); }
+
+bool StatusOf(NativeFile file, FileStatus& out) {
+  if (!ValidHandle(file)) return false;
+  const DWORD type = GetFileType(ToHandle(file));
+  if (type != FILE_TYPE_DISK) {
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return Failed();
+    out = FileStatus();
+    out.permissions = 0666;
+    out.ownerWritable = true;
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(ToHandle(file), &info) == 0) return Failed();
+  FillStatus(info, type, out);
+  return true;
+}
+
+bool StatusOfName(const char* name, FileStatus& out, bool followLinks) {
+  if (name == nullptr || name[0] == '\0') return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
+  // No access is asked for, so any file and directory opens, whoever holds it and however it is
+  // shared; backup semantics are what opens a directory at all.
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (!followLinks) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failed();
+  PlatformFile file(FromHandle(handle));
+  return StatusOf(file.Get(), out);
+}
+
+bool SizeOf(NativeFile file, uint64_t& size) {
+  FileStatus status;
+  if (!StatusOf(file, status)) return false;
+  if (status.kind != FileKind::kRegular) return FailWith(ERROR_INVALID_FUNCTION, ESPIPE);
+  size = status.size;
+  return true;
+}
+
+bool EndOffset(NativeFile file, uint64_t& offset) {
+  if (!ValidHandle(file)) return false;
+  if (GetFileType(ToHandle(file)) != FILE_TYPE_DISK) {
+    return FailWith(ERROR_INVALID_FUNCTION, ESPIPE);
+  }
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(ToHandle(file), &size) == 0) return Failed();
+  offset = static_cast<uint64_t>(size.QuadPart);
+  return true;
+}
+
+bool SeekFile(NativeFile file, int64_t distance, SeekFrom from, uint64_t& position) {
+  if (!ValidHandle(file)) return false;
+  if (GetFileType(ToHandle(file)) != FILE_TYPE_DISK) {
+    return FailWith(ERROR_INVALID_FUNCTION, ESPIPE);
+  }
+  DWORD method = FILE_BEGIN;
+  if (from == SeekFrom::kCurrent) method = FILE_CURRENT;
+  if (from == SeekFrom::kEnd) method = FILE_END;
+  LARGE_INTEGER move;
+  move.QuadPart = distance;
+  LARGE_INTEGER now;
+  // A move before the start fails with ERROR_NEGATIVE_SEEK and leaves the position alone.
+  if (SetFilePointerEx(ToHandle(file), move, &now, method) == 0) return Failed();
+  position = static_cast<uint64_t>(now.QuadPart);
+  return true;
+}
+
+bool SetPermissions(NativeFile file, uint32_t permissions) {
+  if (!ValidHandle(file)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(ToHandle(file), &info) == 0) return Failed();
+  // Only the owner's write bit has a Windows form: the read-only attribute.
+  DWORD attributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if ((permissions & 0200) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = attributes;
+  // Zero times leave the file's times as they are.
+  if (SetFileInformationByHandle(ToHandle(file), FileBasicInfo, &basic, sizeof basic) == 0) {
+    return Failed();
+  }
+  return true;
+}
+
+bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (!ValidHandle(file)) return false;
+  DWORD n = 0;
+  if (ReadFile(ToHandle(file), buffer, OneCallCount(size), &n, nullptr) == 0) {
+    // A pipe whose writer has closed it reports its end as an error.
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return true;
+    return Failed();
+  }
+  got = n;
+  return true;
+}
+
+bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  unsigned char* bytes = static_cast<unsigned char*>(buffer);
+  while (got < size) {
+    std::size_t n = 0;
+    if (!ReadAvailable(file, bytes + got, size - got, n)) return false;
+    if (n == 0) break; // the end of the file
+    got += n;
+  }
+  return true;
+}
+
+bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  if (!ValidHandle(file)) return false;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  while (written < size) {
+    DWORD n = 0;
+    if (WriteFile(ToHandle(file), bytes + written, OneCallCount(size - written), &n, nullptr) ==
+        0) {
+      return Failed();
+    }
+    if (n == 0) return FailWith(ERROR_HANDLE_DISK_FULL, ENOSPC);
+    written += n;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  PlatformFile file = OpenForReading(name, false);
+  if (!file.IsOpen()) return false;
+  uint64_t size = 0;
+  if (!SizeOf(file.Get(), size)) return false;
+  if (size > maxSize || size >= SIZE_MAX) return FailWith(ERROR_FILE_TOO_LARGE, EFBIG);
+  // One byte more than measured, so that a file that grew shows.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t got = 0;
+  const bool read = ReadFull(file.Get(), bytes.data(), bytes.size(), got);
+  if (read && got != size) FailWith(ERROR_READ_FAULT, EIO);
+  if (!read || got != size) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+const char* LastErrorName() {
+  switch (GetLastError()) {
+  case ERROR_FILE_NOT_FOUND:
+    return "ERROR_FILE_NOT_FOUND";
+  case ERROR_PATH_NOT_FOUND:
+    return "ERROR_PATH_NOT_FOUND";
+  case ERROR_TOO_MANY_OPEN_FILES:
+    return "ERROR_TOO_MANY_OPEN_FILES";
+  case ERROR_ACCESS_DENIED:
+    return "ERROR_ACCESS_DENIED";
+  case ERROR_ENCRYPTION_FAILED:
+    return "ERROR_ENCRYPTION_FAILED";
+  default:
+    return "Unknown error";
+  }
+}
+
+SystemCopy CopyWithTheSystem(const char* from, const char* to, bool overwrite) {
+  if (from == nullptr || to == nullptr || from[0] == '\0' || to[0] == '\0') {
+    FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
+    return SystemCopy::kFailed;
+  }
+  // The last argument is "fail if the target exists".
+  if (CopyFileA(from, to, overwrite ? FALSE : TRUE) != 0) return SystemCopy::kCopied;
+  Failed();
+  return SystemCopy::kFailed;
+}
+
+namespace {
+
+// An empty name fails as a missing file, whatever the system would answer for it.
+bool NoName(const char* name) { return name == nullptr || name[0] == '\0'; }
+
+} // namespace
+
+bool RemoveFile(const char* name) {
+  if (NoName(name)) return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
+  return DeleteFileA(name) != 0 || Failed();
+}
+
+bool RenameFile(const char* from, const char* to) {
+  if (NoName(from) || NoName(to)) return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0 || Failed();
+}
+
+// MoveFileA never replaces an existing target, in one step.
+bool RenameNoReplace(const char* from, const char* to) {
+  if (NoName(from) || NoName(to)) return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
+  return MoveFileA(from, to) != 0 || Failed();
+}
+
+char DirectorySeparator() { return '\\'; }
+
+bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
+
+bool CurrentDirectory(char* buffer, std::size_t size) {
+  const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  const DWORD length = GetCurrentDirectoryA(capacity, buffer);
+  if (length == 0) return Failed();
+  // A buffer too small gets nothing and the length the directory needs, its zero included.
+  if (length >= capacity) return FailWith(ERROR_INSUFFICIENT_BUFFER, ERANGE);
+  return true;
+}
+
+bool ChangeDirectory(const char* directory) {
+  if (directory == nullptr) return FailWith(ERROR_PATH_NOT_FOUND, ENOENT);
+  return SetCurrentDirectoryA(directory) != 0 || Failed();
+}
+
+} // namespace VornCore::detail

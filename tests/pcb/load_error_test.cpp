@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace VornPCB;
 using VornTest::ProbeLoader;
@@ -86,23 +87,30 @@ TEST(PCBLoadError, NamesWhyEachFileWasRefused) {
 
 TEST(PCBLoadError, NamesWhyANameIsNoReadableFile) {
   VornTest::TempDir dir;
-  const std::string fifo = dir.File("model.fifo");
-  ASSERT_TRUE(VornTest::MakeFifo(fifo));
   struct Case {
     const char* what;
     VornCore::String name;
     PCB_LOAD_ERROR error;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"no text", VornCore::String(), PCB_LOAD_NO_NAME},
       {"an empty name", VornCore::String(""), PCB_LOAD_NO_NAME},
       {"a missing file", VornCore::String(dir.File("missing.pcb").c_str()), PCB_LOAD_CANNOT_OPEN},
       {"a directory", VornCore::String(dir.Path().c_str()), PCB_LOAD_NOT_REGULAR},
-      {"a FIFO", VornCore::String(fifo.c_str()), PCB_LOAD_NOT_REGULAR},
   };
+#ifndef _WIN32 // Windows has no FIFOs in its file system
+  const std::string fifo = dir.File("model.fifo");
+  ASSERT_TRUE(VornTest::MakeFifo(fifo));
+  cases.push_back({"a FIFO", VornCore::String(fifo.c_str()), PCB_LOAD_NOT_REGULAR});
+#endif
   for (const Case& c : cases) {
     ProbeLoader loader;
+#ifndef _WIN32
+    // A loader that opened the FIFO would wait for a writer for ever.
     EXPECT_TRUE(VornTest::ReturnsWithoutAWriter(fifo, [&] { loader.LoadPCB(c.name); })) << c.what;
+#else
+    loader.LoadPCB(c.name);
+#endif
     EXPECT_EQ(loader.GetLoadError(), c.error) << c.what;
     EXPECT_STREQ(loader.GetLoadErrorText(), PCBLoadErrorText(c.error)) << c.what;
   }

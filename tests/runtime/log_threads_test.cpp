@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -94,7 +93,7 @@ std::vector<std::string> StampedMessages(const std::string& path) {
 ChildResult ProbeFromVanishedDirectory(const TempDir& dir, const std::string& scenario,
                                        const std::string& target) {
   const std::string gone = dir.File("gone");
-  EXPECT_EQ(mkdir(gone.c_str(), 0700), 0);
+  EXPECT_TRUE(VornTest::MakeDirectory(gone));
   char home[4096];
   EXPECT_NE(getcwd(home, sizeof home), nullptr);
   EXPECT_EQ(chdir(gone.c_str()), 0);
@@ -107,9 +106,12 @@ ChildResult ProbeFromVanishedDirectory(const TempDir& dir, const std::string& sc
 } // namespace
 
 TEST(LogThreads, EveryLineOfEveryThreadArrivesWholeOnceAndInItsThreadsOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not remove a directory that a process stands in";
+#endif
   TempDir dir;
   const std::string target = dir.File("target");
-  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ASSERT_TRUE(VornTest::MakeDirectory(target));
   const ChildResult result = ProbeFromVanishedDirectory(dir, "threads", target);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.output, "boxes=" + std::to_string(kThreadCount * kLinesPerThread * 2 / 3) + "\n")

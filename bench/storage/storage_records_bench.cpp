@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <new>
 #include <vector>
 
 namespace {
@@ -128,6 +129,96 @@ void BM_Storage_ReadRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_Storage_ReadRecords)->Unit(benchmark::kMicrosecond);
+
+// The floor of an exactly equivalent checked reader for the same mix: a cursor kept in memory
+// (one bounds check, one cursor store and one store of the value's start per read), floats at an
+// unaligned offset copied to an aligned side place, the name found as GetString finds it. Byte
+// loads may alias the cursor, so its stores cannot leave the loop. The storage's readers do this
+// and test the bit-reading state besides; nothing cheaper gives the same results.
+struct BareCursor {
+  uint8_t* buffer;
+  uint8_t* position;
+  uint8_t* side;
+  uint32_t used;
+  uint32_t size;
+};
+
+template <class T> const T& BareFloats(BareCursor* c, const T& zero) {
+  if (c->size - c->used < sizeof(T)) {
+    c->position = c->buffer + c->used;
+    c->used = c->size;
+    return zero;
+  }
+  uint8_t* p = c->buffer + c->used;
+  c->position = p;
+  c->used += static_cast<uint32_t>(sizeof(T));
+  if ((reinterpret_cast<std::uintptr_t>(p) & 3u) == 0)
+    return *std::launder(static_cast<const T*>(std::memmove(p, p, sizeof(T))));
+  std::size_t offset = static_cast<std::size_t>(p - c->buffer);
+  void* slot = c->side + ((offset + 3) & ~std::size_t{3});
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  return *::new (slot) T(value);
+}
+
+// The same scan as GetString: the first 32 bytes in place, the rest by memchr.
+const uint8_t* BareText(BareCursor* c) {
+  uint8_t* start = c->buffer + c->used;
+  const std::size_t rest = c->size - c->used;
+  std::size_t length = 32;
+  if (rest >= 32) length = VornCore::detail::FirstZeroOf32(start);
+  if (length == 32) {
+    const void* zero = std::memchr(start, 0, rest);
+    if (zero == nullptr) {
+      c->position = rest != 0 ? start + rest - 1 : start; // the zero byte after the buffer ends it
+      c->used = c->size;
+      return start;
+    }
+    length = static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - start);
+  }
+  c->position = start + length;
+  c->used += static_cast<uint32_t>(length + 1);
+  return start;
+}
+
+void BM_BareCursor_ReadRecords(benchmark::State& state) {
+  std::vector<uint8_t> image = GetImage();
+  image.push_back(0);
+  std::vector<uint32_t> side(image.size() / 4 + 2);
+  BareCursor cursor{image.data(), image.data(), reinterpret_cast<uint8_t*>(side.data()), 0,
+                    static_cast<uint32_t>(image.size() - 1)};
+  BareCursor* c = &cursor;
+  benchmark::DoNotOptimize(c);
+  static const VornCore::CVector3 zeroVector;
+  static const VornCore::CQuat zeroQuat;
+  for (auto _ : state) {
+    c->used = 0;
+    unsigned sum = 0;
+    float fsum = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      int id = 0;
+      uint8_t* p = c->buffer + c->used;
+      c->position = p;
+      if (c->size - c->used >= 4) {
+        std::memcpy(&id, p, 4);
+        c->used += 4;
+      } else {
+        c->used = c->size;
+      }
+      sum += static_cast<unsigned>(id);
+      const VornCore::CVector3& v = BareFloats(c, zeroVector);
+      fsum += v.x + v.y + v.z;
+      const VornCore::CQuat& q = BareFloats(c, zeroQuat);
+      fsum += q.x + q.y + q.z + q.w;
+      const unsigned char* name = BareText(c);
+      sum += name[15];
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fsum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BareCursor_ReadRecords)->Unit(benchmark::kMicrosecond);
 
 void BM_ByteVector_ReadRecords(benchmark::State& state) {
   const std::vector<uint8_t>& image = GetImage();

@@ -95,7 +95,7 @@ uint64_t RoomForNewCells(const CustomCell* first) {
 CIOStorage::CIOStorage(unsigned int size, const void* data)
     : m_currentCell(nullptr), m_firstCell(nullptr), m_collapseBlock(nullptr),
       m_addressStack(nullptr), m_position(nullptr), m_addressCount(0), m_addressCapacity(0),
-      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_overrun(false),
+      m_bitState(0), m_readMask(0), m_bitByte(0), m_readByte(0), m_overrun(false),
       m_identities(nullptr) {
   Init(size, data, size);
 }
@@ -109,7 +109,7 @@ CIOStorage::CIOStorage(const String& fileName) : CIOStorage(fileName.Get()) {}
 CIOStorage::CIOStorage(CIOStorage& source)
     : m_currentCell(nullptr), m_firstCell(nullptr), m_collapseBlock(nullptr),
       m_addressStack(nullptr), m_position(nullptr), m_addressCount(0), m_addressCapacity(0),
-      m_bitState(0), m_bitByte(0), m_readMask(0), m_readByte(0), m_overrun(false),
+      m_bitState(0), m_readMask(0), m_bitByte(0), m_readByte(0), m_overrun(false),
       m_identities(nullptr) {
   CopyFrom(source);
 }
@@ -152,7 +152,8 @@ void CIOStorage::Empty() {
   }
   m_firstCell = m_currentCell = nullptr;
   m_position = nullptr;
-  m_bitState = m_bitByte = m_readMask = m_readByte = 0;
+  m_bitState = m_readMask = 0;
+  m_bitByte = m_readByte = 0;
   m_overrun = false;
 }
 

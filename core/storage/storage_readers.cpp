@@ -12,23 +12,6 @@ constexpr std::size_t kMaxChunkName = 1023;
 
 } // namespace
 
-unsigned char* CIOStorage::ReadLongText(unsigned char* start, std::size_t rest) {
-  CustomCell* cell = m_currentCell;
-  const void* zero = std::memchr(start, 0, rest);
-  if (zero != nullptr) {
-    std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - start);
-    m_position = start + length;
-    cell->usedSize += static_cast<uint32_t>(length + 1);
-  } else {
-    // No zero byte before the end: the text runs to the end and is ended by the zero byte that
-    // follows every buffer.
-    m_position = rest != 0 ? start + rest - 1 : start;
-    cell->usedSize = cell->maxSize;
-    m_overrun = true;
-  }
-  return start;
-}
-
 unsigned int CIOStorage::GetBlock(void* out, unsigned int count) {
   if (out == nullptr) return 0;
   if ((m_bitState | m_readMask) != 0) m_bitState = m_readMask = 0;

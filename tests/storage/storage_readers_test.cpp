@@ -456,6 +456,39 @@ TEST(CIOStorage, GetStringAgreesWithMemchrAtEveryLengthAndEnd) {
   }
 }
 
+// The in-place scan flags zero bytes a word at a time, and bytes above a zero can be flagged
+// falsely (a 1 after a 0 borrows); it must still stop at the first zero. Texts of several zero
+// bytes among bytes that are near zero or have their top bit set, read one after another.
+TEST(CIOStorage, GetStringStopsAtTheFirstOfSeveralZeroBytes) {
+  const uint8_t alphabet[] = {0x00, 0x01, 0x02, 0x7F, 0x80, 0x81, 0xFE, 0xFF, 'a'};
+  std::mt19937 random(14);
+  for (int round = 0; round < 200; ++round) {
+    Bytes bytes(1 + random() % 80);
+    for (uint8_t& b : bytes) b = alphabet[random() % sizeof alphabet];
+    SCOPED_TRACE("round " + std::to_string(round));
+    Loaded in(bytes);
+    CIOStorage& s = in.storage;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const void* cursor = s.GetAddress();
+      const unsigned char* text = s.GetString();
+      ASSERT_EQ(static_cast<const void*>(text), cursor) << "the text lies where the cursor stood";
+      const void* zero = std::memchr(bytes.data() + at, 0, bytes.size() - at);
+      const std::size_t end =
+          zero != nullptr
+              ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - bytes.data()) + 1
+              : bytes.size();
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(text)),
+                std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() +
+                                static_cast<std::ptrdiff_t>(zero != nullptr ? end - 1 : end)));
+      ASSERT_EQ(s.GetCellUsedSize(), end) << "from " << at;
+      EXPECT_EQ(s.HasOverrun(), zero == nullptr);
+      at = end;
+    }
+  }
+}
+
 // A half-read byte is dropped by GetString whichever way it finds the zero byte.
 TEST(CIOStorage, GetStringAfterGetBitStartsAtTheNextByte) {
   for (std::size_t length : {0u, 3u, 7u, 8u, 31u, 32u, 40u}) {

@@ -158,6 +158,24 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
   return *::new (slot) T(value);
 }
 
+// The offset of the first zero byte among the 32 bytes at p, or 32 when there is none. The offset
+// is picked by a branch per byte rather than counted from the flags: a count would make the next
+// read's address wait for this load, while predicted branches let the processor run on into the
+// values that follow the text.
+inline std::size_t FirstZeroOf32(const unsigned char* p) {
+  for (std::size_t offset = 0; offset < 32; offset += 8) {
+    const uint64_t word = GetLittle<uint64_t>(p + offset);
+    // The lowest flagged byte is the first zero byte: a false flag can only stand above a true
+    // one, where the subtraction borrowed.
+    const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros != 0) {
+      for (std::size_t byte = 0; byte < 8; ++byte)
+        if (((zeros >> (8 * byte + 7)) & 1u) != 0) return offset + byte;
+    }
+  }
+  return 32;
+}
+
 // memcpy of n bytes; up to 16 of them are copied here as two overlapping words, which saves the
 // call for the short texts that make most records. No byte outside the n is read or written.
 inline void CopyShortOrLong(unsigned char* to, const char* from, std::size_t n) {
@@ -416,20 +434,27 @@ public:
     if ((m_bitState | m_readMask) != 0) m_bitState = m_readMask = 0;
     CustomCell* cell = m_currentCell;
     unsigned char* start = cell->buffer + cell->usedSize;
-    std::size_t rest = cell->maxSize - cell->usedSize;
-    // Short texts are scanned here, eight bytes at a time and never past the cell's end; longer
-    // ones (and a cell's last bytes) go to memchr.
-    for (std::size_t offset = 0; offset < kInlineTextScan && offset + 8 <= rest; offset += 8) {
-      const uint64_t word = detail::GetLittle<uint64_t>(start + offset);
-      const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-      if (zeros != 0) {
-        const std::size_t length = offset + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
-        m_position = start + length;
-        cell->usedSize += static_cast<uint32_t>(length + 1);
+    const std::size_t rest = cell->maxSize - cell->usedSize;
+    // A text ending in the next kInlineTextScan bytes is found here, where that many bytes are
+    // left in the cell; longer ones, and texts among a cell's last bytes, are found by memchr.
+    // Both only read memory, so the compiler keeps the storage's fields in registers across them.
+    std::size_t length = kInlineTextScan;
+    if (rest >= kInlineTextScan) length = detail::FirstZeroOf32(start);
+    if (length == kInlineTextScan) {
+      const void* zero = std::memchr(start, 0, rest);
+      if (zero == nullptr) {
+        // No zero byte before the end: the text runs to the end and is ended by the zero byte
+        // that follows every buffer.
+        m_position = rest != 0 ? start + rest - 1 : start;
+        cell->usedSize = cell->maxSize;
+        m_overrun = true;
         return start;
       }
+      length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - start);
     }
-    return ReadLongText(start, rest);
+    m_position = start + length;
+    cell->usedSize += static_cast<uint32_t>(length + 1);
+    return start;
   }
   // The record's time and counter in a UniqueID the storage holds, one per record address.
   const UniqueID& GetUniqueID();
@@ -502,10 +527,8 @@ private:
       AppendBytes(text, n);
     }
   }
-  // The bytes GetString scans in place before it hands the text to ReadLongText.
+  // The bytes GetString scans in place before it hands the text to memchr.
   static constexpr std::size_t kInlineTextScan = 32;
-  // GetString from start, with rest bytes left in the cell, through memchr.
-  unsigned char* ReadLongText(unsigned char* start, std::size_t rest);
   CIOStorage& StoreFormatted(const char* format, ...) VORN_PRINTF_FORMAT(2, 3);
   // The text form of a number (no line feed to translate).
   CIOStorage& StoreNumberText(const char* text, int length);
@@ -606,12 +629,14 @@ private:
   uint16_t m_addressCount;
   uint16_t m_addressCapacity;
   // Writing and reading bits keep states of their own, so that completing pending bits never
-  // touches a byte that GetBit has half read.
-  uint8_t m_bitState; // bits written and still pending (0-7)
-  uint8_t m_bitByte;  // the pending bits, gathered from the least significant end
-  uint8_t m_readMask; // mask of the next bit of m_readByte to read (128 ... 1); 0: fetch a new byte
-  uint8_t m_readByte; // the byte being read bit by bit
-  bool m_overrun;     // a reader asked for bytes past the buffer's end (HasOverrun)
+  // touches a byte that GetBit has half read. The two states every byte reader and writer tests
+  // are 16-bit, not char types: a store of another type cannot alias them, so a loop of reads
+  // keeps them in a register instead of loading them again after every cursor store.
+  uint16_t m_bitState; // bits written and still pending (0-7)
+  uint16_t m_readMask; // mask of the next bit of m_readByte to read (128 ... 1); 0: fetch a byte
+  uint8_t m_bitByte;   // the pending bits, gathered from the least significant end
+  uint8_t m_readByte;  // the byte being read bit by bit
+  bool m_overrun;      // a reader asked for bytes past the buffer's end (HasOverrun)
   IdentityCopies* m_identities; // the UniqueIDs GetUniqueID returned; made on need
   ZeroValues m_zeros;
 };

@@ -12,8 +12,16 @@
 # executable).
 # Each configuration is a CMake workflow preset (CMakePresets.json). Ends with one line per stage
 # and a last line "N passed, N failed" (CTest tests); exits non-zero on any failure.
+#   VORN_TEST_STAGES (default all)  "main" runs only the formatting check and the GCC ASan and Clang
+#                                   stages (every package is still installed first); the fresh-root
+#                                   check of .ci/run uses it, after the host has run them all
 set -euo pipefail
 cd "$(dirname "$0")/.."
+stages=${VORN_TEST_STAGES:-all}
+if [ "$stages" != all ] && [ "$stages" != main ]; then
+  echo "VORN_TEST_STAGES must be all or main, not $stages" >&2
+  exit 2
+fi
 
 bash scripts/install-deps.sh
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
@@ -52,19 +60,21 @@ stage "Formatting (clang-format)" \
   bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
 stage "GCC, Debug, ASan + UBSan" cmake --workflow --preset debug-asan
 stage "Clang, Release, warnings as errors" cmake --workflow --preset clang
-stage "Clang, RelWithDebInfo, ThreadSanitizer, whole suite" cmake --workflow --preset tsan
-stage "GCC, Release, math on plain arrays (same bits expected)" cmake --workflow --preset scalar-lanes
-stage "Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each" \
-  env FUZZ_JOBS="${FUZZ_JOBS:-4}" bash scripts/run-fuzz.sh
-stage "GCC Release unit tests under valgrind" bash scripts/run-valgrind.sh
-stage "Debian packages and API reference: build, dpkg -i, consumer against /usr, purge" \
-  bash scripts/check-packages.sh
-stage "i686: GCC 12 -m32, Release, run natively" cmake --workflow --preset linux-i686
-stage "aarch64: cross GCC, Release, run under qemu-aarch64" cmake --workflow --preset linux-aarch64
-stage "s390x (big-endian): cross GCC, Release, under qemu-s390x" \
-  cmake --workflow --preset linux-s390x
-stage "Windows x64: MinGW-w64, DLLs, under Wine" cmake --workflow --preset windows-x64
-stage "Windows x86: MinGW-w64, 32-bit DLLs, under Wine" cmake --workflow --preset windows-x86
+if [ "$stages" = all ]; then
+  stage "Clang, RelWithDebInfo, ThreadSanitizer, whole suite" cmake --workflow --preset tsan
+  stage "GCC, Release, math on plain arrays (same bits expected)" cmake --workflow --preset scalar-lanes
+  stage "Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each" \
+    env FUZZ_JOBS="${FUZZ_JOBS:-4}" bash scripts/run-fuzz.sh
+  stage "GCC Release unit tests under valgrind" bash scripts/run-valgrind.sh
+  stage "Debian packages and API reference: build, dpkg -i, consumer against /usr, purge" \
+    bash scripts/check-packages.sh
+  stage "i686: GCC 12 -m32, Release, run natively" cmake --workflow --preset linux-i686
+  stage "aarch64: cross GCC, Release, run under qemu-aarch64" cmake --workflow --preset linux-aarch64
+  stage "s390x (big-endian): cross GCC, Release, under qemu-s390x" \
+    cmake --workflow --preset linux-s390x
+  stage "Windows x64: MinGW-w64, DLLs, under Wine" cmake --workflow --preset windows-x64
+  stage "Windows x86: MinGW-w64, 32-bit DLLs, under Wine" cmake --workflow --preset windows-x86
+fi
 
 echo
 echo "== Summary"

@@ -1,34 +1,20 @@
 // Identities and data objects made on several threads at once: no two may share a counter, and no
 // two data objects a version.
+#include "support/threads.h"
+
 #include <VornCore/data.h>
 #include <VornCore/unique_id.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kThreadCount = 8;
-
-// Runs work(thread) on kThreadCount threads released together.
-template <class Work> void OnThreads(Work work) {
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreadCount; ++t) {
-    threads.emplace_back([t, &go, &work] {
-      while (!go.load()) std::this_thread::yield();
-      work(t);
-    });
-  }
-  go.store(true);
-  for (std::thread& thread : threads) thread.join();
-}
 
 // Sorted, the values must be distinct and, since nothing else draws from the counter meanwhile,
 // one run without gaps.
@@ -44,7 +30,7 @@ void ExpectOneRunWithoutRepeats(std::vector<uint32_t> values) {
 TEST(UniqueIDThreads, IdentitiesGeneratedAtOnceNeverShareACounter) {
   constexpr int kPerThread = 20000;
   std::vector<std::vector<uint32_t>> counters(kThreadCount);
-  OnThreads([&counters](int t) {
+  VornTest::RunTogether(kThreadCount, [&counters](int t) {
     for (int i = 0; i < kPerThread; ++i) {
       VornCore::UniqueID id;
       id.Generate();
@@ -63,7 +49,7 @@ TEST(UniqueIDThreads, IdentitiesGeneratedAtOnceNeverShareACounter) {
 TEST(UniqueIDThreads, DataObjectsBuiltAtOnceHaveTheirOwnVersionAndIdentity) {
   constexpr int kPerThread = 2000;
   std::vector<std::vector<std::unique_ptr<VornCore::CData>>> objects(kThreadCount);
-  OnThreads([&objects](int t) {
+  VornTest::RunTogether(kThreadCount, [&objects](int t) {
     for (int i = 0; i < kPerThread; ++i)
       objects[static_cast<std::size_t>(t)].emplace_back(new VornCore::CData);
   });

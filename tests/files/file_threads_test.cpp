@@ -1,16 +1,15 @@
 // File readers and name functions on several threads at once: each thread must read its own file
 // exactly, and the results that point into the library's buffers must stay each thread's own.
 #include "files/sandbox.h"
+#include "support/threads.h"
 
 #include <VornCore/custom_file.h>
 #include <VornCore/file_names.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cctype>
 #include <string>
-#include <thread>
 #include <vector>
 
 using VornTest::Sandbox;
@@ -64,17 +63,8 @@ TEST(FileThreads, SeparateReadersAndNameResultsAtOnce) {
     }
     sandbox.Write("strings" + std::to_string(t) + ".bin", contents);
   }
-  std::vector<std::string> faults(kThreadCount);
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreadCount; ++t) {
-    threads.emplace_back([t, &go, &faults, &sandbox] {
-      while (!go.load()) std::this_thread::yield();
-      faults[static_cast<std::size_t>(t)] = ReadOwnFile(sandbox, t);
-    });
-  }
-  go.store(true);
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> faults = VornTest::ReportsOfThreads(
+      kThreadCount, [&sandbox](int t) { return ReadOwnFile(sandbox, t); });
   for (int t = 0; t < kThreadCount; ++t)
     EXPECT_EQ(faults[static_cast<std::size_t>(t)], "") << "thread " << t;
 }

@@ -1,6 +1,8 @@
 // A host process for the log tests: each scenario must start in a fresh process, since the log
 // stream is opened once per process. Boxes are reported on standard output as
 // "BOX <caption> <style> [<text>]".
+#include "log_threads_scenario.h"
+
 #include <VornCore/log.h>
 #include <VornCore/message_box.h>
 
@@ -45,19 +47,7 @@ void BlockUntilOtherLogged(const char*, const char*, unsigned int) {
   g_boxChanged.wait_for(lock, std::chrono::seconds(60), [] { return g_otherLogged; });
 }
 
-// The scenario threads: threadCount threads, released together, each writing linesPerThread lines
-// "t<thread> <line> <payload>" by Log, LogWarning and LogError in turn. The payload's length and
-// letter vary with the line, and a '%' in it must arrive as it is.
-constexpr int kThreadCount = 8;
-constexpr int kLinesPerThread = 3000;
-
-std::string Payload(int thread, int line) {
-  std::string payload(static_cast<std::size_t>((line * 37 + thread * 11) % 400), '\0');
-  for (std::size_t i = 0; i < payload.size(); ++i)
-    payload[i] = static_cast<char>('a' + (static_cast<std::size_t>(thread + line) + i) % 26);
-  if (!payload.empty() && line % 5 == 0) payload[payload.size() / 2] = '%';
-  return payload;
-}
+using namespace VornTest::LogThreadsScenario;
 
 void LogFromThreads() {
   std::atomic<bool> go{false};

@@ -1,6 +1,7 @@
 // The log used from several threads at once, in probe processes of their own: every line must
 // arrive whole and exactly once, each thread's lines in the order it wrote them, in a file opened
 // by one line only; a box is raised outside the log's lock.
+#include "log_threads_scenario.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@ using VornTest::TempDir;
 
 namespace {
 
-// The same as the probe's: kThreadCount threads of kLinesPerThread lines, and each line's payload.
-constexpr int kThreadCount = 8;
-constexpr int kLinesPerThread = 3000;
-
-std::string Payload(int thread, int line) {
-  std::string payload(static_cast<std::size_t>((line * 37 + thread * 11) % 400), '\0');
-  for (std::size_t i = 0; i < payload.size(); ++i)
-    payload[i] = static_cast<char>('a' + (static_cast<std::size_t>(thread + line) + i) % 26);
-  if (!payload.empty() && line % 5 == 0) payload[payload.size() / 2] = '%';
-  return payload;
-}
+using namespace VornTest::LogThreadsScenario;
 
 // What thread t writes, in its order: each line, and after a warning or an error the line that
 // the box handler logs with the box's text (the message, its line feed turned into a blank).

@@ -1,17 +1,16 @@
 // Storages of their own on several threads at once: the text writers must give each thread the
 // bytes the C library's printing gives it, and the readers must read back each thread's values.
 #include "storage/storage_bytes.h"
+#include "support/threads.h"
 
 #include <VornCore/storage.h>
 #include <VornCore/vector.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 using VornTest::Bytes;
@@ -90,17 +89,7 @@ std::string RunRounds(int thread) {
 } // namespace
 
 TEST(StorageThreads, TextWritersAndReadersOnSeparateStoragesAtOnce) {
-  std::vector<std::string> faults(kThreadCount);
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreadCount; ++t) {
-    threads.emplace_back([t, &go, &faults] {
-      while (!go.load()) std::this_thread::yield();
-      faults[static_cast<std::size_t>(t)] = RunRounds(t);
-    });
-  }
-  go.store(true);
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> faults = VornTest::ReportsOfThreads(kThreadCount, RunRounds);
   for (int t = 0; t < kThreadCount; ++t)
     EXPECT_EQ(faults[static_cast<std::size_t>(t)], "") << "thread " << t;
 }

@@ -1,14 +1,14 @@
 // Strings of their own on several threads at once: formatting and number texts must give each
 // thread exactly what the C library gives it.
+#include "support/threads.h"
+
 #include <VornCore/string.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -71,17 +71,7 @@ std::string RunRounds(int thread) {
 } // namespace
 
 TEST(StringThreads, FormattingAndNumberTextsOnSeparateStringsAtOnce) {
-  std::vector<std::string> faults(kThreadCount);
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreadCount; ++t) {
-    threads.emplace_back([t, &go, &faults] {
-      while (!go.load()) std::this_thread::yield();
-      faults[static_cast<std::size_t>(t)] = RunRounds(t);
-    });
-  }
-  go.store(true);
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> faults = VornTest::ReportsOfThreads(kThreadCount, RunRounds);
   for (int t = 0; t < kThreadCount; ++t)
     EXPECT_EQ(faults[static_cast<std::size_t>(t)], "") << "thread " << t;
 }

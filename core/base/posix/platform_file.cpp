@@ -95,35 +95,6 @@ bool CloseNativeFile(NativeFile file) noexcept {
   return CloseCall(fd) == 0;
 }
 
-bool StreamOpenMode(const char* mode, FileOpenMode& out) {
-  FileOpenMode parsed;
-  parsed.inheritable = true;
-  switch (mode != nullptr ? mode[0] : '\0') {
-  case 'r':
-    parsed.access = FileAccess::kRead;
-    break;
-  case 'w':
-    parsed.access = FileAccess::kWrite;
-    parsed.create = parsed.truncate = true;
-    break;
-  case 'a':
-    parsed.access = FileAccess::kWrite;
-    parsed.create = parsed.append = true;
-    break;
-  default:
-    errno = EINVAL;
-    return false;
-  }
-  // What follows a comma names a character set, which a byte stream has no use for.
-  for (const char* c = mode + 1; *c != '\0' && *c != ','; ++c) {
-    if (*c == '+') parsed.access = FileAccess::kReadWrite;
-    if (*c == 'x') parsed.exclusive = true;
-    if (*c == 'e') parsed.inheritable = false;
-  }
-  out = parsed;
-  return true;
-}
-
 PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
   if (name == nullptr || name[0] == '\0') {
     errno = ENOENT;
@@ -259,18 +230,6 @@ bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t&
     }
     if (errno != EINTR) return false; // a signal before any byte came is no end of the file
   }
-}
-
-bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  unsigned char* bytes = static_cast<unsigned char*>(buffer);
-  while (got < size) {
-    std::size_t n = 0;
-    if (!ReadAvailable(file, bytes + got, size - got, n)) return false;
-    if (n == 0) break; // the end of the file
-    got += n;
-  }
-  return true;
 }
 
 bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& written) {

@@ -133,36 +133,6 @@ bool CloseNativeFile(NativeFile file) noexcept {
   return CloseHandle(ToHandle(file)) != 0 || Failed();
 }
 
-bool StreamOpenMode(const char* mode, FileOpenMode& out) {
-  FileOpenMode parsed;
-  parsed.inheritable = true;
-  switch (mode != nullptr ? mode[0] : '\0') {
-  case 'r':
-    parsed.access = FileAccess::kRead;
-    break;
-  case 'w':
-    parsed.access = FileAccess::kWrite;
-    parsed.create = parsed.truncate = true;
-    break;
-  case 'a':
-    parsed.access = FileAccess::kWrite;
-    parsed.create = parsed.append = true;
-    break;
-  default:
-    errno = EINVAL;
-    return false;
-  }
-  // What follows a comma names a character set, which a byte stream has no use for.
-  for (const char* c = mode + 1; *c != '\0' && *c != ','; ++c) {
-    if (*c == '+') parsed.access = FileAccess::kReadWrite;
-    if (*c == 'x') parsed.exclusive = true;
-    // The C runtime of Windows spells "not inherited" with 'N'.
-    if (*c == 'e' || *c == 'N') parsed.inheritable = false;
-  }
-  out = parsed;
-  return true;
-}
-
 PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
   if (name == nullptr || name[0] == '\0') {
     FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
@@ -310,18 +280,6 @@ bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t&
     return Failed();
   }
   got = n;
-  return true;
-}
-
-bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  unsigned char* bytes = static_cast<unsigned char*>(buffer);
-  while (got < size) {
-    std::size_t n = 0;
-    if (!ReadAvailable(file, bytes + got, size - got, n)) return false;
-    if (n == 0) break; // the end of the file
-    got += n;
-  }
   return true;
 }
 

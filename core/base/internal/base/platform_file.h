@@ -93,9 +93,10 @@ struct FileOpenMode {
 };
 
 // The mode of a C stream mode ("r", "wb", "a+", "rb+", ...), as fopen(3) reads it: r, w or a
-// first, then '+' for reading and writing, 'x' for exclusive creation and 'e' for a file that
-// executed programs do not inherit; 'b' and the other letters change nothing here. The file is
-// inherited unless 'e' says otherwise, as a stream's is. False (errno EINVAL) for a null mode or
+// first, then '+' for reading and writing, 'x' for exclusive creation and 'e' (or 'N', the letter
+// of the Windows C runtime) for a file that executed programs do not inherit; 'b' and the other
+// letters change nothing here. The file is inherited unless 'e' or 'N' says otherwise, as a
+// stream's is. False (errno EINVAL) for a null mode or
 // one that begins with another letter.
 bool StreamOpenMode(const char* mode, FileOpenMode& out);
 

@@ -1,5 +1,6 @@
 // The parts of the platform file layer that every platform shares: the reading of a C stream's mode
-// text and the read loop that fills a buffer, both built on the platform's own calls.
+// text, the opening for reading that defines what a file is, and the read loop that fills a buffer,
+// all built on the platform's own calls.
 #include "base/platform_file.h"
 
 #include <cerrno>
@@ -36,6 +37,14 @@ bool StreamOpenMode(const char* mode, FileOpenMode& out) {
   out = parsed;
   return true;
 }
+
+PlatformFile OpenForReading(const char* name, bool wait) {
+  FileOpenMode mode;
+  mode.wait = wait;
+  return OpenFile(name, mode);
+}
+
+bool IsFile(const char* name) { return OpenForReading(name).IsOpen(); }
 
 bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;

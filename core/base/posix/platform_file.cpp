@@ -136,14 +136,6 @@ PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
   return file;
 }
 
-PlatformFile OpenForReading(const char* name, bool wait) {
-  FileOpenMode mode;
-  mode.wait = wait;
-  return OpenFile(name, mode);
-}
-
-bool IsFile(const char* name) { return OpenForReading(name).IsOpen(); }
-
 bool StatusOf(NativeFile file, FileStatus& out) {
   int fd = -1;
   if (!ToDescriptor(file, fd)) return false;

@@ -180,14 +180,6 @@ PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
   return PlatformFile(FromHandle(handle));
 }
 
-PlatformFile OpenForReading(const char* name, bool wait) {
-  FileOpenMode mode;
-  mode.wait = wait;
-  return OpenFile(name, mode);
-}
-
-bool IsFile(const char* name) { return OpenForReading(name).IsOpen(); }
-
 bool StatusOf(NativeFile file, FileStatus& out) {
   if (!ValidHandle(file)) return false;
   const DWORD type = GetFileType(ToHandle(file));

@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <new>
@@ -104,6 +106,183 @@ void BM_ByteVector_WriteRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ByteVector_WriteRecords)->Unit(benchmark::kMicrosecond);
+
+// The floor of an exactly equivalent writer for the same mix. Cells that never move: the first of
+// 4096 bytes, each further one twice the size of the one before (at least the value's size, all
+// of them within 4294967295 bytes), made of zeros by calloc, with one zero byte after the end. Per
+// value one capacity check, the value's bytes and two stores into the writer, which is kept in
+// memory: the cursor (where the value starts, a text's last byte) and the cell's used size. The
+// value's byte stores may alias the writer, so its fields are loaded again for every value. A text
+// is measured, copied in place when it fits and run on into new cells when it does not. At the end
+// one block of the total size, which the cells are copied into, and the cells freed. The
+// storage's writers do this and test the bit-writing state besides; nothing cheaper gives the
+// same results.
+struct BareCell {
+  BareCell* next;
+  uint8_t* buffer;
+  uint32_t used;
+  uint32_t size;
+};
+
+struct BareWriter {
+  uint8_t* buffer;   // the current cell's
+  uint8_t* position; // the cursor
+  uint32_t used;     // the current cell's used size
+  uint32_t size;     // the current cell's size
+  BareCell* current; // its record, whose used size is brought up to date when a cell is chained
+  BareCell* first;
+  uint64_t held; // the bytes of all cells
+};
+
+constexpr uint32_t kBareFirstCell = 4096;
+constexpr uint64_t kBareMostBytes = 0xFFFFFFFFu;
+
+BareCell* BareMakeCell(uint32_t size) {
+  BareCell* cell = new BareCell{nullptr, nullptr, 0, size};
+  cell->buffer = static_cast<uint8_t*>(std::calloc(std::size_t{size} + 1, 1));
+  if (cell->buffer == nullptr) {
+    delete cell;
+    throw std::bad_alloc();
+  }
+  return cell;
+}
+
+void BareStart(BareWriter* w) {
+  BareCell* cell = BareMakeCell(kBareFirstCell);
+  *w = {cell->buffer, cell->buffer, 0, cell->size, cell, cell, cell->size};
+}
+
+// Chains a cell that holds n more bytes; false when the cells cannot take one.
+bool BareGrow(BareWriter* w, uint32_t n) {
+  uint64_t size = std::min(std::max<uint64_t>(2 * uint64_t{w->size}, n), kBareMostBytes - w->held);
+  if (size < n) return false;
+  BareCell* cell = BareMakeCell(static_cast<uint32_t>(size));
+  w->current->used = w->used;
+  w->current->next = cell;
+  *w = {cell->buffer, w->position, 0, cell->size, cell, w->first, w->held + size};
+  return true;
+}
+
+// A value that the cells can no longer take is written here, outside the writer.
+uint8_t* BareRefused() {
+  static uint8_t place[16];
+  return place;
+}
+
+template <class T> void BareStore(BareWriter* w, const T& value) {
+  uint8_t* p = BareRefused();
+  if (w->size - w->used >= sizeof(T) || BareGrow(w, sizeof(T))) {
+    p = w->buffer + w->used;
+    w->used += static_cast<uint32_t>(sizeof(T));
+    w->position = p;
+  }
+  std::memcpy(p, &value, sizeof(T));
+}
+
+// memcpy; 4 to 16 bytes are copied as two overlapping words, which saves the call for short texts.
+void BareCopy(uint8_t* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+// A text that does not fit the current cell, stored whole across new cells or not at all.
+void BareRunOn(BareWriter* w, const char* text, std::size_t n) {
+  const std::size_t free = w->size - w->used;
+  if (n > free && n - free > kBareMostBytes - w->held) return;
+  while (n > 0) {
+    if (w->used == w->size && !BareGrow(w, 1)) return;
+    const std::size_t chunk = std::min<std::size_t>(n, w->size - w->used);
+    uint8_t* to = w->buffer + w->used;
+    std::memcpy(to, text, chunk);
+    text += chunk;
+    n -= chunk;
+    w->used += static_cast<uint32_t>(chunk);
+    w->position = to + chunk - 1;
+  }
+}
+
+void BareStoreText(BareWriter* w, const char* text) {
+  const std::size_t n = std::strlen(text);
+  // 1 <= n <= free in one test: n - 1 wraps for an empty text.
+  if (n - 1 < std::size_t{w->size - w->used}) {
+    uint8_t* to = w->buffer + w->used;
+    BareCopy(to, text, n);
+    w->used += static_cast<uint32_t>(n);
+    w->position = to + n - 1;
+  } else if (n != 0) {
+    BareRunOn(w, text, n);
+  }
+}
+
+// The cells' used bytes end to end in one new block, whose size goes to size; then the cells are
+// freed.
+uint8_t* BareCollapse(BareWriter* w, std::size_t& size) {
+  w->current->used = w->used;
+  size = 0;
+  for (const BareCell* cell = w->first; cell != nullptr; cell = cell->next) size += cell->used;
+  uint8_t* block = new uint8_t[size];
+  uint8_t* to = block;
+  for (BareCell* cell = w->first; cell != nullptr;) {
+    std::memcpy(to, cell->buffer, cell->used);
+    to += cell->used;
+    BareCell* next = cell->next;
+    std::free(cell->buffer);
+    delete cell;
+    cell = next;
+  }
+  return block;
+}
+
+void BM_BareWriter_WriteRecords(benchmark::State& state) {
+  KeepFreedBlocks();
+  const std::vector<Record>& records = GetRecords();
+  // Once its address has escaped, the writer is memory the compiler cannot see into; the copy of
+  // the pointer stays in a register.
+  BareWriter writer{};
+  BareWriter* escaped = &writer;
+  benchmark::DoNotOptimize(escaped);
+  BareWriter* const w = escaped;
+  // Each round first frees the block of the round before, so that it finds the heap as a round of
+  // the storage does; the last block is checked against the image.
+  uint8_t* kept = nullptr;
+  std::size_t keptSize = 0;
+  for (auto _ : state) {
+    delete[] kept;
+    BareStart(w);
+    for (const Record& r : records) {
+      BareStore(w, r.id);
+      BareStore(w, r.position);
+      BareStore(w, r.rotation);
+      BareStoreText(w, r.name);
+      BareStore(w, '\0');
+    }
+    std::size_t size;
+    uint8_t* block = BareCollapse(w, size);
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+    kept = block;
+    keptSize = size;
+  }
+  const std::vector<uint8_t>& image = GetImage();
+  if (keptSize != image.size() || std::memcmp(kept, image.data(), keptSize) != 0)
+    state.SkipWithError("the bare writer's block differs from the image");
+  delete[] kept;
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BareWriter_WriteRecords)->Unit(benchmark::kMicrosecond);
 
 // Both readers fold every field into one checksum, so neither can skip a load.
 void BM_Storage_ReadRecords(benchmark::State& state) {

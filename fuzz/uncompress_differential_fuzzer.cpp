@@ -6,9 +6,11 @@
 // Input: bytes 0-1 the capacity (little-endian), byte 2 the mode, byte 3 a parameter, then the
 // payload. Mode % 3:
 //   0  the payload is the source as it is;
-//   1  the payload compressed by zlib at level (mode / 3) % 10, then cut short by the parameter's
-//      low nibble in bytes, one bit flipped at a place the parameter's high nibble picks (none for
-//      0); with bit 4 of the mode set, up to 9 of the payload's first bytes follow the stream;
+//   1  the payload compressed by zlib at level (mode / 3) % 10 with the strategy bits 5-7 of the
+//      mode pick (default, filtered, Huffman only, run lengths, fixed code), then cut short by the
+//      parameter's low nibble in bytes, one bit flipped at a place the parameter's high nibble
+//      picks (none for 0); with bit 4 of the mode set, up to 9 of the payload's first bytes
+//      follow the stream;
 //   2  one block of the fixed Huffman code built from the payload, two bytes a symbol: literals
 //      and matches whose length symbol (257-287) and distance code (0-31) may be the reserved ones,
 //      closed by a correct Adler-32 of the bytes a lenient decoder would give.
@@ -43,11 +45,19 @@ std::unique_ptr<unsigned char[]> Filled(size_t size) {
 Bytes Source(int mode, unsigned parameter, const uint8_t* payload, size_t size) {
   if (mode % 3 == 0) return Bytes(payload, payload + size);
   if (mode % 3 == 1) {
-    uLongf length = compressBound(static_cast<uLong>(size));
-    Bytes stream(length);
-    if (compress2(stream.data(), &length, payload, static_cast<uLong>(size), (mode / 3) % 10) !=
-        Z_OK)
+    static const int kStrategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE,
+                                      Z_FIXED};
+    z_stream z{};
+    if (deflateInit2(&z, (mode / 3) % 10, Z_DEFLATED, 15, 8, kStrategies[(mode >> 5) % 5]) != Z_OK)
       std::abort();
+    Bytes stream(deflateBound(&z, static_cast<uLong>(size)));
+    z.next_in = const_cast<Bytef*>(payload);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = stream.data();
+    z.avail_out = static_cast<uInt>(stream.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+    const uLongf length = z.total_out;
+    deflateEnd(&z);
     stream.resize(length - std::min<uLongf>(length, parameter & 15));
     if ((parameter >> 4) != 0 && !stream.empty())
       stream[((parameter >> 4) * 7919u) % stream.size()] ^=

@@ -1,6 +1,10 @@
-// CCompressor over zlib's one-shot functions. The decoder is zlib's own: what UncompressZIP
-// accepts, refuses and leaves in the destination is zlib's, see compressor.h.
+// CCompressor over zlib's one-shot functions. UncompressZIP first runs the library's own decoder,
+// which finishes the common streams faster; whatever it hands over goes to zlib's uncompress on
+// the same destination, so what UncompressZIP accepts, refuses and leaves in the destination is
+// zlib's, see compressor.h.
 #include <VornCore/compressor.h>
+
+#include "inflate.h"
 
 #include <zlib.h>
 
@@ -26,6 +30,12 @@ int Compress(Bytef* destination, uLongf* length, const Bytef* source, uLong sour
 }
 
 int Uncompress(Bytef* destination, uLongf* length, const Bytef* source, uLong sourceLength) {
+  std::size_t written = 0;
+  if (detail::InflateCommonStream(destination, *length, source, sourceLength, &written) ==
+      detail::InflateOutcome::kDecoded) {
+    *length = static_cast<uLongf>(written);
+    return Z_OK;
+  }
   return uncompress(destination, length, source, sourceLength);
 }
 

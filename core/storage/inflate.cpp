@@ -363,7 +363,7 @@ class Decoder {
 public:
   Decoder(unsigned char* out, std::size_t capacity, const unsigned char* in, std::size_t size)
       : m_outBegin(out), m_out(out), m_outEnd(out + capacity), m_reader{in, in + size, 0, 0, 0},
-        m_checked(out) {}
+        m_savedFrom(out), m_savedEnd(out), m_checked(out) {}
 
   InflateOutcome Run(std::size_t* written);
 
@@ -380,8 +380,8 @@ private:
   BitReader m_reader;
   // The destination's own bytes from m_savedFrom to m_savedEnd, as they were before the copies
   // spilled over them: the fast loop only runs where a spill stays inside this window.
-  unsigned char* m_savedFrom = nullptr;
-  unsigned char* m_savedEnd = nullptr;
+  unsigned char* m_savedFrom;
+  unsigned char* m_savedEnd; // at first an empty window at the start, so the fast loop saves
   unsigned char m_saved[kSavedSize];
   // The check value of the output up to m_checked.
   uint32_t m_adler = 1;

@@ -109,10 +109,24 @@ Entry PrecodeResult(unsigned symbol) { return Make(kLiteral, symbol, 0); }
 // code of one bit, and refuses any other incomplete code.
 enum class ShortCodes { kRefuse, kDistances };
 
+// The bytes with their bits in reverse order.
+struct ReversedBytes {
+  uint8_t byte[256];
+  constexpr ReversedBytes() : byte() {
+    for (unsigned b = 0; b < 256; ++b) {
+      unsigned reversed = 0;
+      for (unsigned i = 0; i < 8; ++i) reversed |= ((b >> i) & 1u) << (7 - i);
+      byte[b] = static_cast<uint8_t>(reversed);
+    }
+  }
+};
+constexpr ReversedBytes kReversedBytes;
+
+// The low bits of code in reverse order: the order they come in the stream.
 unsigned Reversed(unsigned code, unsigned bits) {
-  unsigned reversed = 0;
-  for (unsigned i = 0; i < bits; ++i, code >>= 1) reversed = (reversed << 1) | (code & 1u);
-  return reversed;
+  const unsigned reversed16 =
+      (unsigned{kReversedBytes.byte[code & 255]} << 8) | kReversedBytes.byte[(code >> 8) & 255];
+  return reversed16 >> (16 - bits);
 }
 
 // Fills table with the canonical code of the given code lengths (RFC 1951, 3.2.2). False for an

@@ -4,6 +4,7 @@
 // only as special cases are decoded or refused as zlib does.
 #include "storage/adler32.h"
 #include "storage/inflate.h"
+#include "support/deflate_bit_writer.h"
 
 #include <VornCore/compressor.h>
 
@@ -123,18 +124,17 @@ InflateOutcome ExpectZlibsPrefix(const Bytes& stream, size_t capacity) {
 class DynamicBlock {
 public:
   DynamicBlock(std::vector<int> litLenLengths, std::vector<int> distanceLengths)
-      : m_litLen(std::move(litLenLengths)),
-        m_distance(std::move(distanceLengths)), m_stream{0x78, 0x9c} {
-    Bits(1, 1);
-    Bits(2, 2);
-    Bits(static_cast<unsigned>(m_litLen.size() - 257), 5);
-    Bits(static_cast<unsigned>(m_distance.size() - 1), 5);
-    Bits(19 - 4, 4);
+      : m_litLen(std::move(litLenLengths)), m_distance(std::move(distanceLengths)) {
+    m_bits.Bits(1, 1);
+    m_bits.Bits(2, 2);
+    m_bits.Bits(static_cast<unsigned>(m_litLen.size() - 257), 5);
+    m_bits.Bits(static_cast<unsigned>(m_distance.size() - 1), 5);
+    m_bits.Bits(19 - 4, 4);
     static const int kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
-    for (int symbol : kOrder) Bits(symbol < 16 ? 4 : 0, 3);
-    for (int length : m_litLen) Code(static_cast<unsigned>(length), 4);
-    for (int length : m_distance) Code(static_cast<unsigned>(length), 4);
+    for (int symbol : kOrder) m_bits.Bits(symbol < 16 ? 4 : 0, 3);
+    for (int length : m_litLen) m_bits.Code(static_cast<unsigned>(length), 4);
+    for (int length : m_distance) m_bits.Code(static_cast<unsigned>(length), 4);
   }
   void Literal(unsigned char byte) {
     Symbol(m_litLen, byte);
@@ -152,32 +152,14 @@ public:
   // A match of length 3 whose distance is written as the raw code given.
   void MatchByCode(unsigned code, int length) {
     Symbol(m_litLen, 257);
-    Code(code, length);
+    m_bits.Code(code, length);
   }
   Bytes Finish() {
     if (m_litLen[256] != 0) Symbol(m_litLen, 256);
-    if (m_used != 0) m_stream.push_back(static_cast<unsigned char>(m_pending));
-    const uLong adler = adler32(1, m_plain.data(), static_cast<uInt>(m_plain.size()));
-    for (int shift = 24; shift >= 0; shift -= 8)
-      m_stream.push_back(static_cast<unsigned char>(adler >> shift));
-    return m_stream;
+    return m_bits.Finish(m_plain);
   }
 
 private:
-  void Bits(unsigned value, int count) {
-    for (int i = 0; i < count; ++i) {
-      m_pending |= ((value >> i) & 1u) << m_used;
-      if (++m_used == 8) {
-        m_stream.push_back(static_cast<unsigned char>(m_pending));
-        m_pending = 0;
-        m_used = 0;
-      }
-    }
-  }
-  // Huffman codes go out from their first bit.
-  void Code(unsigned code, int length) {
-    for (int i = length - 1; i >= 0; --i) Bits((code >> i) & 1u, 1);
-  }
   // The canonical code of symbol among lengths, as RFC 1951 assigns it.
   void Symbol(const std::vector<int>& lengths, unsigned symbol) {
     unsigned code = 0;
@@ -185,7 +167,7 @@ private:
       for (unsigned s = 0; s < lengths.size(); ++s) {
         if (lengths[s] != length) continue;
         if (s == symbol) {
-          Code(code, length);
+          m_bits.Code(code, length);
           return;
         }
         ++code;
@@ -196,9 +178,8 @@ private:
   }
 
   std::vector<int> m_litLen, m_distance;
-  Bytes m_stream, m_plain;
-  unsigned m_pending = 0;
-  int m_used = 0;
+  VornTest::DeflateBitWriter m_bits;
+  Bytes m_plain;
 };
 
 // Literal and length code lengths for the symbols 0-257, complete: 254 codes of 8 bits and the

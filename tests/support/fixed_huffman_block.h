@@ -4,7 +4,7 @@
 // 24577), so only the reserved codes can make a strict decoder refuse the stream.
 #pragma once
 
-#include <zlib.h>
+#include "support/deflate_bit_writer.h"
 
 #include <cstddef>
 #include <vector>
@@ -15,9 +15,9 @@ class FixedHuffmanBlock {
 public:
   using Bytes = std::vector<unsigned char>;
 
-  FixedHuffmanBlock() : m_stream{0x78, 0x9c} {
-    Bits(1, 1); // the final block
-    Bits(1, 2); // of the fixed code
+  FixedHuffmanBlock() {
+    m_bits.Bits(1, 1); // the final block
+    m_bits.Bits(1, 2); // of the fixed code
   }
 
   void Literal(unsigned char byte) {
@@ -28,20 +28,16 @@ public:
   // base length and distance of the codes.
   void Match(int lengthSymbol, int distanceCode) {
     Symbol(lengthSymbol);
-    Bits(0, kLengthExtra[lengthSymbol - 257]);
-    Code(static_cast<unsigned>(distanceCode), 5);
-    Bits(0, kDistanceExtra[distanceCode]);
+    m_bits.Bits(0, kLengthExtra[lengthSymbol - 257]);
+    m_bits.Code(static_cast<unsigned>(distanceCode), 5);
+    m_bits.Bits(0, kDistanceExtra[distanceCode]);
     const size_t distance = static_cast<size_t>(kDistanceBase[distanceCode]);
     for (int i = 0; i < kLengthBase[lengthSymbol - 257]; ++i)
       m_plain.push_back(distance <= m_plain.size() ? m_plain[m_plain.size() - distance] : 0);
   }
   Bytes Finish() {
     Symbol(256);
-    if (m_used != 0) m_stream.push_back(static_cast<unsigned char>(m_pending));
-    const uLong adler = adler32(1, m_plain.data(), static_cast<uInt>(m_plain.size()));
-    for (int shift = 24; shift >= 0; shift -= 8)
-      m_stream.push_back(static_cast<unsigned char>(adler >> shift));
-    return m_stream;
+    return m_bits.Finish(m_plain);
   }
 
 private:
@@ -58,34 +54,19 @@ private:
                                              4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
                                              10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
 
-  void Bits(unsigned value, int count) {
-    for (int i = 0; i < count; ++i) {
-      m_pending |= ((value >> i) & 1u) << m_used;
-      if (++m_used == 8) {
-        m_stream.push_back(static_cast<unsigned char>(m_pending));
-        m_pending = 0;
-        m_used = 0;
-      }
-    }
-  }
-  // Huffman codes go out first bit first.
-  void Code(unsigned code, int length) {
-    for (int i = length - 1; i >= 0; --i) Bits(code >> i, 1);
-  }
   void Symbol(int symbol) {
     if (symbol < 144)
-      Code(0x30u + static_cast<unsigned>(symbol), 8);
+      m_bits.Code(0x30u + static_cast<unsigned>(symbol), 8);
     else if (symbol < 256)
-      Code(0x190u + static_cast<unsigned>(symbol - 144), 9);
+      m_bits.Code(0x190u + static_cast<unsigned>(symbol - 144), 9);
     else if (symbol < 280)
-      Code(static_cast<unsigned>(symbol - 256), 7);
+      m_bits.Code(static_cast<unsigned>(symbol - 256), 7);
     else
-      Code(0xc0u + static_cast<unsigned>(symbol - 280), 8);
+      m_bits.Code(0xc0u + static_cast<unsigned>(symbol - 280), 8);
   }
 
-  Bytes m_stream, m_plain;
-  unsigned m_pending = 0;
-  int m_used = 0;
+  DeflateBitWriter m_bits;
+  Bytes m_plain;
 };
 
 } // namespace VornTest

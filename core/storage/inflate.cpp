@@ -527,88 +527,69 @@ bool Decoder::Codes(const Entry* litLen, const Entry* distance) {
       const unsigned char* in = r.in;
       const unsigned char* const inFastEnd = r.end - 8;
       Entry e = litLen[bits & kLitLenRootMask];
+      const auto consume = [&](unsigned n) {
+        bits >>= n;
+        count -= n;
+      };
+      const auto refill = [&] {
+        bits |= Load64LittleEndian(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+      };
+      // The entry of a subtable, by the bits after the root's.
+      const auto inSubtable = [&](const Entry* table, Entry root, unsigned rootBits) {
+        consume(rootBits);
+        return table[Value(root) + (bits & ((uint64_t{1} << CodeBits(root)) - 1))];
+      };
+      // Writes the literal of e and looks up the next entry.
+      const auto literal = [&] {
+        consume(Bits(e));
+        *out++ = static_cast<unsigned char>(Value(e));
+        e = litLen[bits & kLitLenRootMask];
+      };
       int stop = 0; // 1 at the end of the block, 2 to hand over
       while (in <= inFastEnd && out <= fastEnd) {
         if ((e & kLiteralFlag) != 0) {
           // Up to three literals a refill: each takes at most 15 of the 56 bits, and the next
           // entry is looked up by the 11 bits that are still left after the third.
-          bits >>= Bits(e);
-          count -= Bits(e);
-          *out++ = static_cast<unsigned char>(Value(e));
-          e = litLen[bits & kLitLenRootMask];
+          literal();
           if ((e & kLiteralFlag) != 0) {
-            bits >>= Bits(e);
-            count -= Bits(e);
-            *out++ = static_cast<unsigned char>(Value(e));
-            e = litLen[bits & kLitLenRootMask];
-            if ((e & kLiteralFlag) != 0) {
-              bits >>= Bits(e);
-              count -= Bits(e);
-              *out++ = static_cast<unsigned char>(Value(e));
-              e = litLen[bits & kLitLenRootMask];
-            }
+            literal();
+            if ((e & kLiteralFlag) != 0) literal();
           }
-          bits |= Load64LittleEndian(in) << count;
-          in += (63 - count) >> 3;
-          count |= 56;
+          refill();
           continue;
         }
         if ((e & kExceptionalFlag) != 0) {
-          if (Kind(e) != kSubtable) {
-            bits >>= Bits(e); // the end-of-block code, before the next block's header
-            count -= Bits(e);
-            stop = Kind(e) == kEndOfBlock ? 1 : 2;
-            break;
-          }
-          bits >>= kLitLenRootBits;
-          count -= kLitLenRootBits;
-          e = litLen[Value(e) + (bits & ((uint64_t{1} << CodeBits(e)) - 1))];
+          if (Kind(e) == kSubtable) e = inSubtable(litLen, e, kLitLenRootBits);
           if ((e & kLiteralFlag) != 0) {
-            bits >>= Bits(e);
-            count -= Bits(e);
-            *out++ = static_cast<unsigned char>(Value(e));
-            e = litLen[bits & kLitLenRootMask];
-            bits |= Load64LittleEndian(in) << count;
-            in += (63 - count) >> 3;
-            count |= 56;
+            literal();
+            refill();
             continue;
           }
           if ((e & kExceptionalFlag) != 0) {
-            bits >>= Bits(e);
-            count -= Bits(e);
+            consume(Bits(e)); // the end-of-block code, before the next block's header
             stop = Kind(e) == kEndOfBlock ? 1 : 2;
             break;
           }
         }
         uint64_t before = bits;
-        bits >>= Bits(e);
-        count -= Bits(e);
+        consume(Bits(e));
         const std::size_t length = Value(e) + ExtraValue(before, e);
         Entry d = distance[bits & kDistanceRootMask];
+        if (Kind(d) == kSubtable) d = inSubtable(distance, d, kDistanceRootBits);
         if ((d & kExceptionalFlag) != 0) {
-          if (Kind(d) != kSubtable) {
-            stop = 2;
-            break;
-          }
-          bits >>= kDistanceRootBits;
-          count -= kDistanceRootBits;
-          d = distance[Value(d) + (bits & ((uint64_t{1} << CodeBits(d)) - 1))];
-          if ((d & kExceptionalFlag) != 0) {
-            stop = 2;
-            break;
-          }
+          stop = 2;
+          break;
         }
         before = bits;
-        bits >>= Bits(d);
-        count -= Bits(d);
+        consume(Bits(d));
         const std::size_t back = Value(d) + ExtraValue(before, d);
         if (back > static_cast<std::size_t>(out - outBegin)) {
           stop = 2;
           break;
         }
-        bits |= Load64LittleEndian(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
+        refill();
         e = litLen[bits & kLitLenRootMask];
         SpillCopy(out, back, length);
         out += length;

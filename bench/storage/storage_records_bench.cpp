@@ -179,25 +179,6 @@ template <class T> void BareStore(BareWriter* w, const T& value) {
   std::memcpy(p, &value, sizeof(T));
 }
 
-// memcpy; 4 to 16 bytes are copied as two overlapping words, which saves the call for short texts.
-void BareCopy(uint8_t* to, const char* from, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    std::memcpy(to, from, n);
-  }
-}
-
 // A text that does not fit the current cell, stored whole across new cells or not at all.
 void BareRunOn(BareWriter* w, const char* text, std::size_t n) {
   const std::size_t free = w->size - w->used;
@@ -219,7 +200,8 @@ void BareStoreText(BareWriter* w, const char* text) {
   // 1 <= n <= free in one test: n - 1 wraps for an empty text.
   if (n - 1 < std::size_t{w->size - w->used}) {
     uint8_t* to = w->buffer + w->used;
-    BareCopy(to, text, n);
+    // The storage's own short-text copy: two overlapping words for 4 to 16 bytes.
+    VornCore::detail::CopyShortOrLong(to, text, n);
     w->used += static_cast<uint32_t>(n);
     w->position = to + n - 1;
   } else if (n != 0) {

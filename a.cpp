@@ -1,3 +1,0 @@
-#define BUILD
-#include "a.h"
-template class API Arr<int>;

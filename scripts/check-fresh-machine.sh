@@ -3,11 +3,11 @@
 # variant minbase: nothing but the base system), clones this repository into it and runs
 # scripts/run-demo.sh and then scripts/run-tests.sh inside a chroot. A package that some stage needs
 # and scripts/install-deps.sh forgets makes this fail here instead of on the next new machine. The
-# test command installs every stage's packages and, by default, runs its first stages there (the
-# formatting check and GCC ASan): .ci/run has just run all of them on the host, and the whole set
-# twice would not fit a two-core CI run.
-#   FRESH_TEST_STAGES (default first) VORN_TEST_STAGES of the test command in the root (main: with
-#                                     Clang as well; all: every stage)
+# test command installs every stage's packages and, by default, runs its quick stages there (the
+# formatting check and one GCC build with its math tests): .ci/run has just run all of them on the
+# host, and the whole set twice would not fit a two-core CI run.
+#   FRESH_TEST_STAGES (default quick) VORN_TEST_STAGES of the test command in the root (main: the
+#                                     formatting check, GCC ASan and Clang; all: every stage)
 #   FRESH_SUITE (default bookworm)    the Debian release of the root
 #   FRESH_CACHE (default build/fresh-machine)
 #                                     where the root's tarball is kept between runs and the root is
@@ -108,7 +108,7 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LAN
 demo_done=$(date +%s)
 echo "== README command 2: bash scripts/run-tests.sh"
 chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} VORN_TEST_STAGES="${FRESH_TEST_STAGES:-first}" \
+  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} VORN_TEST_STAGES="${FRESH_TEST_STAGES:-quick}" \
   /bin/bash -c 'cd /work/vorn && bash scripts/run-tests.sh' | tee "$cache/tests.log"
 tests_done=$(date +%s)
 echo "fresh machine ($suite): root $((ready - start)) s, demo $((demo_done - ready)) s," \

@@ -13,14 +13,15 @@
 # Each configuration is a CMake workflow preset (CMakePresets.json). Ends with one line per stage
 # and a last line "N passed, N failed" (CTest tests); exits non-zero on any failure.
 #   VORN_TEST_STAGES (default all)  "main" runs only the formatting check and the GCC ASan and Clang
-#                                   stages, "first" only the formatting check and GCC ASan (every
-#                                   package is still installed first); the fresh-root check of
-#                                   .ci/run uses "first", after the host has run them all
+#                                   stages, "quick" only the formatting check and the math on plain
+#                                   arrays (one GCC build and test program); every package is still
+#                                   installed first. The fresh-root check of .ci/run uses "quick",
+#                                   after the host has run them all
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=${VORN_TEST_STAGES:-all}
-if [ "$stages" != all ] && [ "$stages" != main ] && [ "$stages" != first ]; then
-  echo "VORN_TEST_STAGES must be all, main or first, not $stages" >&2
+if [ "$stages" != all ] && [ "$stages" != main ] && [ "$stages" != quick ]; then
+  echo "VORN_TEST_STAGES must be all, main or quick, not $stages" >&2
   exit 2
 fi
 
@@ -59,13 +60,17 @@ stage() {
 
 stage "Formatting (clang-format)" \
   bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
-stage "GCC, Debug, ASan + UBSan" cmake --workflow --preset debug-asan
-if [ "$stages" != first ]; then
+if [ "$stages" != quick ]; then
+  stage "GCC, Debug, ASan + UBSan" cmake --workflow --preset debug-asan
   stage "Clang, Release, warnings as errors" cmake --workflow --preset clang
 fi
 if [ "$stages" = all ]; then
   stage "Clang, RelWithDebInfo, ThreadSanitizer, whole suite" cmake --workflow --preset tsan
+fi
+if [ "$stages" != main ]; then
   stage "GCC, Release, math on plain arrays (same bits expected)" cmake --workflow --preset scalar-lanes
+fi
+if [ "$stages" = all ]; then
   stage "Fuzz targets (Clang libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-30} s each" \
     env FUZZ_JOBS="${FUZZ_JOBS:-4}" bash scripts/run-fuzz.sh
   stage "GCC Release unit tests under valgrind" bash scripts/run-valgrind.sh

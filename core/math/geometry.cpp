@@ -8,7 +8,7 @@ namespace VornCore {
 
 namespace {
 
-using detail::AnyPositive;
+using detail::AnyNotAtMostZero;
 using detail::Lanes;
 using detail::Make;
 using detail::Splat;
@@ -71,15 +71,18 @@ bool CRay::IntersectTriangle(const CVector3& vert0, const CVector3& vert1, const
   const CVector3 p = CrossProduct(dir, e2);
   const float det = DotProduct(e1, p);
   // Culls back faces along with edge-on and degenerate triangles; the threshold itself passes.
-  if (det < kFrontFaceEpsilon) return false;
+  // The bounds are written so that a NaN fails them: every component of dir and of the three
+  // vertices enters det, and every component of origin enters uu, so a NaN anywhere in the input
+  // is a miss rather than a hit with NaN coordinates.
+  if (!(det >= kFrontFaceEpsilon)) return false;
 
   const CVector3 s = Difference(origin, vert0);
   const float uu = DotProduct(s, p);
-  if (uu < 0.0f || uu > det) return false;
+  if (!(uu >= 0.0f && uu <= det)) return false;
 
   const CVector3 q = CrossProduct(s, e1);
   const float vv = DotProduct(dir, q);
-  if (vv < 0.0f || uu + vv > det) return false;
+  if (!(vv >= 0.0f && uu + vv <= det)) return false;
 
   // The only division, taken on a hit.
   const float r = 1.0f / det;
@@ -123,16 +126,17 @@ bool CFrustum::IsVisibleOBB(const CMatrix4& m, const CVector3& a, const CVector3
     low[r] = xy + Splat(e[r + 8] * a.z) + Splat(e[r + 12]);
     high[r] = xy + Splat(e[r + 8] * b.z) + Splat(e[r + 12]);
   }
-  // A plane is passed when one corner lies strictly inside it; the box is culled when all eight
-  // corners lie outside or on one plane. The six planes are tested without early exits: whether a
+  // A plane is passed when one corner is not outside it; the box is culled when all eight corners
+  // lie outside or on one plane. A NaN distance is not outside, as for IsVisiblePoint, so a box
+  // with NaN corners is kept. The six planes are tested without early exits: whether a
   // box is culled, and by which plane, is unpredictable for the processor, and the mispredicted
   // branches would cost more than the rest of the arithmetic. The answer is the same.
   bool visible = true;
   for (const CPlane& plane : planes) {
     const Lanes nx = Splat(plane.normal.x), ny = Splat(plane.normal.y), nz = Splat(plane.normal.z);
     const Lanes d = Splat(plane.d);
-    visible &= AnyPositive(nx * low[0] + ny * low[1] + nz * low[2] + d,
-                           nx * high[0] + ny * high[1] + nz * high[2] + d);
+    visible &= AnyNotAtMostZero(nx * low[0] + ny * low[1] + nz * low[2] + d,
+                                nx * high[0] + ny * high[1] + nz * high[2] + d);
   }
   return visible;
 }

@@ -29,12 +29,12 @@ inline float Lane(const Lanes& v, int i) { return v[i]; }
 template <int I, int J, int K, int L> inline Lanes Shuffle(const Lanes& a, const Lanes& b) {
   return __builtin_shufflevector(a, b, I, J, K, L);
 }
-// Whether any lane of a or b is greater than 0 (a NaN lane is not).
-inline bool AnyPositive(const Lanes& a, const Lanes& b) {
+// Whether any lane of a or b is not at most 0: greater than 0, or NaN.
+inline bool AnyNotAtMostZero(const Lanes& a, const Lanes& b) {
   typedef int Mask __attribute__((vector_size(16)));
   const Lanes zero = Splat(0.0f);
-  const Mask positive = (a > zero) | (b > zero);
-  return (positive[0] | positive[1] | positive[2] | positive[3]) != 0;
+  const Mask atMostZero = (a <= zero) & (b <= zero);
+  return (atMostZero[0] & atMostZero[1] & atMostZero[2] & atMostZero[3]) == 0;
 }
 
 #else
@@ -50,9 +50,9 @@ template <int I, int J, int K, int L> inline Lanes Shuffle(const Lanes& a, const
   const float all[8] = {a.v[0], a.v[1], a.v[2], a.v[3], b.v[0], b.v[1], b.v[2], b.v[3]};
   return Lanes{{all[I], all[J], all[K], all[L]}};
 }
-inline bool AnyPositive(const Lanes& a, const Lanes& b) {
+inline bool AnyNotAtMostZero(const Lanes& a, const Lanes& b) {
   bool any = false;
-  for (int i = 0; i < 4; ++i) any = any || a.v[i] > 0.0f || b.v[i] > 0.0f;
+  for (int i = 0; i < 4; ++i) any = any || !(a.v[i] <= 0.0f) || !(b.v[i] <= 0.0f);
   return any;
 }
 inline Lanes operator*(const Lanes& a, const Lanes& b) {

@@ -191,6 +191,26 @@ TEST(CRay, IntersectTriangleDeterminantThreshold) {
   EXPECT_FALSE(still.IntersectTriangle(v0, CVector3(1, 0, 0), v2, &t, nullptr, nullptr));
 }
 
+TEST(CRay, IntersectTriangleMissesWhenAnyInputIsNaN) {
+  // A hit (t = 0.5, u = v = 0.25) until one coordinate of one input is NaN.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const CVector3 hit[5] = {CVector3(0.25f, 0.25f, 1), CVector3(0, 0, -2), CVector3(0, 0, 0),
+                           CVector3(1, 0, 0), CVector3(0, 1, 0)};
+  const char* names[5] = {"origin", "dir", "vert0", "vert1", "vert2"};
+  float t = -1, u = -1, v = -1;
+  ASSERT_TRUE(CRay(hit[0], hit[1]).IntersectTriangle(hit[2], hit[3], hit[4], &t, &u, &v));
+  for (int input = 0; input < 5; ++input) {
+    for (int axis = 0; axis < 3; ++axis) {
+      CVector3 in[5] = {hit[0], hit[1], hit[2], hit[3], hit[4]};
+      (axis == 0 ? in[input].x : axis == 1 ? in[input].y : in[input].z) = nan;
+      t = u = v = -1;
+      EXPECT_FALSE(CRay(in[0], in[1]).IntersectTriangle(in[2], in[3], in[4], &t, &u, &v))
+          << names[input] << " coordinate " << axis << " is NaN";
+      EXPECT_TRUE(t == -1 && u == -1 && v == -1) << "nothing written on a miss";
+    }
+  }
+}
+
 class CFrustumTest : public ::testing::Test {
 protected:
   void SetUp() override { frustum.Generate(45, 1, 1, 100); }
@@ -301,4 +321,33 @@ TEST_F(CFrustumTest, OrientedBoxesAreCulledOnlyWhollyOutsideOnePlane) {
   m.TranslateMatrix(0, 0, -10);
   EXPECT_TRUE(frustum.IsVisibleOBB(m, b, a));
   EXPECT_EQ(a, CVector3(-1, -1, -1)) << "the corners are not modified";
+}
+
+TEST_F(CFrustumTest, OrientedBoxesWithNaNCornersAreKept) {
+  // Behind the eye, so the finite box is culled by the near plane. A NaN distance is not outside
+  // a plane, as for IsVisiblePoint: a NaN corner passes every plane.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  CMatrix4 behind;
+  behind.TranslateMatrix(0, 0, 10);
+  const CVector3 a(-1, -1, -1), b(1, 1, 1);
+  ASSERT_FALSE(frustum.IsVisibleOBB(behind, a, b));
+  ASSERT_TRUE(frustum.IsVisiblePoint(CVector3(nan, 0, 10))) << "the rule the box test follows";
+
+  CMatrix4 scaledByNaN = behind;
+  scaledByNaN(0, 0) = nan;
+  CMatrix4 nanBottomRow = behind;
+  nanBottomRow(3, 0) = nan; // not used to place a point: the corners stay finite
+  const struct {
+    const char* name;
+    CMatrix4 m;
+    CVector3 a, b;
+    bool visible;
+  } cases[] = {
+      {"a.x is NaN (four corners)", behind, CVector3(nan, -1, -1), b, true},
+      {"b.z is NaN (four corners)", behind, a, CVector3(1, 1, nan), true},
+      {"both corners NaN", behind, CVector3(nan, nan, nan), CVector3(nan, nan, nan), true},
+      {"the matrix scales x by NaN", scaledByNaN, a, b, true},
+      {"NaN in the matrix's bottom row", nanBottomRow, a, b, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frustum.IsVisibleOBB(c.m, c.a, c.b), c.visible) << c.name;
 }

@@ -11,7 +11,8 @@ struct GlmFrustum {
   glm::vec4 planes[6];
 };
 
-// False when all eight corners of the box [a, b], placed by m, lie outside one plane.
+// False when all eight corners of the box [a, b], placed by m, lie outside one plane (a NaN
+// distance is not outside).
 inline bool GlmIsVisibleOBB(const GlmFrustum& frustum, const glm::mat4& m, const glm::vec3& a,
                             const glm::vec3& b) {
   glm::vec3 corners[8];
@@ -23,7 +24,7 @@ inline bool GlmIsVisibleOBB(const GlmFrustum& frustum, const glm::mat4& m, const
     const glm::vec3 normal(plane);
     bool inside = false;
     for (const glm::vec3& corner : corners)
-      if (glm::dot(normal, corner) + plane.w > 0.0f) {
+      if (!(glm::dot(normal, corner) + plane.w <= 0.0f)) {
         inside = true;
         break;
       }

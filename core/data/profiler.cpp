@@ -108,10 +108,12 @@ void CProfiler::EndProfileCYCLE() {
   m_cycleIndex = (m_cycleIndex + 1) % m_windowSize;
 }
 
+// Summed in 64 bits: 256 samples of an ordinary frame (some 17 million cycles each) already pass
+// 2^32. The mean of 32-bit samples fits 32 bits again.
 unsigned long CProfiler::GetAverageCYCLE() const {
-  uint32_t sum = 0;
+  uint64_t sum = 0;
   for (int32_t i = 0; i < m_windowSize; ++i) sum += m_cycleSamples[i];
-  return sum / static_cast<uint32_t>(m_windowSize);
+  return static_cast<unsigned long>(sum / static_cast<uint64_t>(m_windowSize));
 }
 
 CData* CProfiler::GetCopy() { return nullptr; }

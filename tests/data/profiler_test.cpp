@@ -117,25 +117,30 @@ TEST_F(CProfilerTest, TimerWrapStillGivesTheSmallDifference) {
   EXPECT_EQ(profiler.GetAverageTIME(), 0.01f);
 }
 
-TEST_F(CProfilerTest, CycleAverageWrapsAt32BitsAndRoundsDown) {
-  CProfiler wrapping(2);
-  RecordCycles(wrapping, 0, 0xFFFFFFFFu);
-  RecordCycles(wrapping, 10, 13);
-  EXPECT_EQ(wrapping.GetAverageCYCLE(), 1ul) << "(4294967295 + 3) wraps to 2, halved";
-
-  CProfiler rounding(3);
-  RecordCycles(rounding, 100, 101);
-  RecordCycles(rounding, 100, 101);
-  RecordCycles(rounding, 100, 102);
-  EXPECT_EQ(rounding.GetAverageCYCLE(), 1ul) << "4 / 3 rounds down";
+TEST_F(CProfilerTest, CycleAverageIsTheMeanRoundedDown) {
+  // Each sample is recorded by a Begin at 0 and an End at its count.
+  const struct {
+    const char* name;
+    int window;
+    std::vector<uint32_t> samples;
+    unsigned long mean;
+  } cases[] = {
+      {"a sum past 32 bits", 2, {0xFFFFFFFFu, 3}, 2147483649ul},
+      {"256 frames of 17 million cycles", 256, std::vector<uint32_t>(256, 17000000u), 17000000ul},
+      {"a full window of the largest sample", 256, std::vector<uint32_t>(256, 0xFFFFFFFFu),
+       0xFFFFFFFFul},
+      {"4 / 3 rounds down", 3, {1, 1, 2}, 1ul},
+      {"unwritten slots count as 0", 4, {10}, 2ul},
+  };
+  for (const auto& c : cases) {
+    CProfiler profiler(c.window);
+    for (uint32_t sample : c.samples) RecordCycles(profiler, 0, sample);
+    EXPECT_EQ(profiler.GetAverageCYCLE(), c.mean) << c.name;
+  }
 
   CProfiler counterWrap(1);
   RecordCycles(counterWrap, 0xFFFFFFF0u, 0x10u);
-  EXPECT_EQ(counterWrap.GetAverageCYCLE(), 0x20ul);
-
-  CProfiler partial(4);
-  RecordCycles(partial, 0, 10);
-  EXPECT_EQ(partial.GetAverageCYCLE(), 2ul) << "unwritten slots count as 0";
+  EXPECT_EQ(counterWrap.GetAverageCYCLE(), 0x20ul) << "the counter wrapped between the readings";
 }
 
 TEST_F(CProfilerTest, CycleWindowWrapsIndependentlyOfTheTimeWindow) {

@@ -59,7 +59,7 @@ public:
   void BeginProfileCYCLE();
   // Records the cycles since BeginProfileCYCLE.
   void EndProfileCYCLE();
-  // Mean of the cycle window, rounded down; the sum is taken modulo 2^32.
+  // Mean of the cycle window, rounded down (summed in 64 bits, so a full window never wraps).
   unsigned long GetAverageCYCLE() const;
 
   // Null: profilers are not duplicated through their base.

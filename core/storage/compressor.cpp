@@ -13,11 +13,12 @@ namespace {
 
 using OneShot = int (*)(Bytef*, uLongf*, const Bytef*, uLong);
 
-// The four steps both operations share: capacity in, zlib's call, size out only on success.
+// The four steps both operations share: capacity in, zlib's call, size out only on success. A
+// null pointer is refused whatever the length; an empty block has an address all the same.
 bool Run(OneShot call, unsigned char* destination, int* destinationLength,
          const unsigned char* source, int sourceLength) {
-  if (destination == nullptr || destinationLength == nullptr || *destinationLength < 0 ||
-      sourceLength < 0 || (source == nullptr && sourceLength != 0))
+  if (destination == nullptr || destinationLength == nullptr || source == nullptr ||
+      *destinationLength < 0 || sourceLength < 0)
     return false;
   uLongf length = static_cast<uLongf>(*destinationLength);
   if (call(destination, &length, source, static_cast<uLong>(sourceLength)) != Z_OK) return false;

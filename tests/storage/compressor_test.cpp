@@ -60,8 +60,11 @@ TEST(CCompressor, OurBlocksDecodeWithZlibsInflate) {
     SCOPED_TRACE(name);
     Bytes packed(static_cast<size_t>(Bound(input.size())));
     int length = static_cast<int>(packed.size());
-    ASSERT_TRUE(CCompressor::CompressZIP(packed.data(), &length, input.data(),
-                                         static_cast<int>(input.size())));
+    // An empty vector's data() may be null, which is refused: the empty block needs an address.
+    const unsigned char spare = 0;
+    const unsigned char* source = input.empty() ? &spare : input.data();
+    ASSERT_TRUE(
+        CCompressor::CompressZIP(packed.data(), &length, source, static_cast<int>(input.size())));
     ASSERT_GT(length, 2);
     ASSERT_LE(length, static_cast<int>(packed.size()));
     packed.resize(static_cast<size_t>(length));
@@ -126,6 +129,32 @@ TEST(CCompressor, RoundTripSetsTheLengthToTheBlocksSize) {
   EXPECT_EQ(out, block);
 }
 
+// An empty block has a stream of its own (header, an empty final block, the check value), which
+// uncompresses to nothing, into a destination with room or without.
+TEST(CCompressor, AnEmptyBlockRoundTrips) {
+  const unsigned char empty[1] = {0};
+  Bytes packed(static_cast<size_t>(Bound(0)));
+  int packedLength = static_cast<int>(packed.size());
+  ASSERT_TRUE(CCompressor::CompressZIP(packed.data(), &packedLength, empty, 0));
+  packed.resize(static_cast<size_t>(packedLength));
+  Bytes decoded{1};
+  ASSERT_TRUE(Inflate(packed, decoded)) << "a whole zlib stream";
+  EXPECT_TRUE(decoded.empty());
+
+  for (int capacity : {0, 16}) {
+    SCOPED_TRACE(capacity);
+    unsigned char out[16];
+    int length = capacity;
+    EXPECT_TRUE(CCompressor::UncompressZIP(out, &length, packed.data(), packedLength));
+    EXPECT_EQ(length, 0);
+    length = capacity;
+    EXPECT_TRUE(CCompressor::UncompressZIP(reinterpret_cast<char*>(out), &length,
+                                           reinterpret_cast<const char*>(packed.data()),
+                                           packedLength));
+    EXPECT_EQ(length, 0);
+  }
+}
+
 // Failures return false and leave the length at the capacity that was passed in.
 TEST(CCompressor, FailuresKeepTheCapacity) {
   const Bytes block(1000, 7);
@@ -169,8 +198,16 @@ TEST(CCompressor, NullAndNegativeArgumentsFail) {
   EXPECT_FALSE(CCompressor::CompressZIP(buffer.data(), nullptr, buffer.data(), 4));
   EXPECT_FALSE(
       CCompressor::CompressZIP(static_cast<unsigned char*>(nullptr), &length, buffer.data(), 4));
-  EXPECT_FALSE(CCompressor::CompressZIP(buffer.data(), &length,
-                                        static_cast<const unsigned char*>(nullptr), 4));
+  for (int sourceLength : {4, 0}) {
+    EXPECT_FALSE(CCompressor::CompressZIP(buffer.data(), &length,
+                                          static_cast<const unsigned char*>(nullptr), sourceLength))
+        << "a null source of length " << sourceLength;
+    EXPECT_FALSE(CCompressor::CompressZIP(reinterpret_cast<char*>(buffer.data()), &length,
+                                          static_cast<const char*>(nullptr), sourceLength));
+    EXPECT_FALSE(CCompressor::UncompressZIP(
+        buffer.data(), &length, static_cast<const unsigned char*>(nullptr), sourceLength));
+    EXPECT_EQ(length, 64) << "the capacity is kept";
+  }
   EXPECT_FALSE(CCompressor::CompressZIP(buffer.data(), &length, buffer.data(), -1));
   length = -5;
   EXPECT_FALSE(CCompressor::UncompressZIP(buffer.data(), &length, buffer.data(), 4));

@@ -1,4 +1,5 @@
 // CIOStorage: texts, blocks, identifiers, text forms, bit fields and the address stack.
+#include <VornCore/log.h>
 #include <VornCore/message_box.h>
 #include <VornCore/storage.h>
 #include <VornCore/string.h>
@@ -27,6 +28,23 @@ constexpr std::size_t kDoubleTextSize = detail::FixedTextCapacity(6);
 constexpr uint16_t kMaxAddresses = 32768; // the most a 16-bit count reaches by doubling
 
 } // namespace
+
+// Only the first cut value of a storage is logged: a save loop storing sizes would otherwise
+// write a line for every one of them.
+void CIOStorage::NoteTruncatedLong(long value) {
+  if (m_truncatedLong) return;
+  m_truncatedLong = true;
+  LogWarning("CIOStorage::Store : long value [%ld] cut to 32 bits (store it as long long)\n",
+             value);
+}
+
+void CIOStorage::NoteTruncatedLong(unsigned long value) {
+  if (m_truncatedLong) return;
+  m_truncatedLong = true;
+  LogWarning("CIOStorage::Store : unsigned long value [%lu] cut to 32 bits (store it as unsigned "
+             "long long)\n",
+             value);
+}
 
 CIOStorage& CIOStorage::Store(const String& text) { return Store(text.Get()); }
 

@@ -1,6 +1,7 @@
 // CIOStorage writers: byte images, text forms, bit fields, back-patching and storing storages.
 #include "storage/storage_bytes.h"
 
+#include <VornCore/log.h>
 #include <VornCore/message_box.h>
 #include <VornCore/storage.h>
 #include <VornCore/string.h>
@@ -12,6 +13,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -268,6 +270,82 @@ static_assert(!IsFormatArgument<std::string>::value &&
               "class objects and a bare nullptr are not format arguments");
 
 } // namespace
+
+// A long keeps its 4-byte form on every host. Where it has 64 bits, a value those bytes cannot
+// hold is still cut to its low 32 bits, but the storage says so: HasTruncatedLong, and one warning
+// for the first such value.
+TEST(CIOStorage, LongsThatDoNotFitFourBytesAreReported) {
+  VornCore::MessageBoxHandler previous = VornCore::SetMessageBoxHandler(&BoxCapture::Handler);
+  const bool boxes = VornCore::IsEnabledMessageBoxOnCriticalLog();
+  VornCore::EnableMessageBoxOnCriticalLog();
+
+  CIOStorage fits;
+  BoxCapture::count = 0;
+  fits.Store(static_cast<long>(INT32_MAX)).Store(static_cast<long>(INT32_MIN)).Store(-1L);
+  fits.Store(static_cast<unsigned long>(UINT32_MAX)).Store(0UL);
+  fits.Store(0L).PushAddress();
+  fits.PopAddressAndStore(static_cast<long>(INT32_MIN));
+  EXPECT_FALSE(fits.HasTruncatedLong());
+  EXPECT_EQ(BoxCapture::count, 0);
+  EXPECT_EQ(Content(fits),
+            Concat({Little(0x7FFFFFFF, 4), Little(0x80000000u, 4), Little(0xFFFFFFFFu, 4),
+                    Little(0xFFFFFFFFu, 4), Little(0, 4), Little(0x80000000u, 4)}));
+
+  if (sizeof(long) == 8) {
+    const std::string cutLong = "CIOStorage::Store : long value [%ld] cut to 32 bits (store it "
+                                "as long long) ";
+    const std::string cutUnsigned = "CIOStorage::Store : unsigned long value [%lu] cut to 32 bits "
+                                    "(store it as unsigned long long) ";
+    const auto box = [](const std::string& format, auto value) {
+      char text[200];
+      std::snprintf(text, sizeof text, format.c_str(), value);
+      return std::string("VornWARNING|") + text + "|48";
+    };
+    const struct {
+      const char* name;
+      std::function<void(CIOStorage&)> first;
+      std::string warning;
+      Bytes image;
+    } cases[] = {
+        {"long 2^31", [](CIOStorage& s) { s.Store(static_cast<long>(INT64_C(2147483648))); },
+         box(cutLong, static_cast<long>(INT64_C(2147483648))), Little(0x80000000u, 4)},
+        {"long -2^31 - 1", [](CIOStorage& s) { s.Store(static_cast<long>(INT64_C(-2147483649))); },
+         box(cutLong, static_cast<long>(INT64_C(-2147483649))), Little(0x7FFFFFFF, 4)},
+        {"int64_t 17000000000 (a long here)", [](CIOStorage& s) { s.Store(int64_t{17000000000}); },
+         box(cutLong, static_cast<long>(INT64_C(17000000000))), Little(0xF5476A00u, 4)},
+        {"unsigned long 2^32",
+         [](CIOStorage& s) { s.Store(static_cast<unsigned long>(UINT64_C(4294967296))); },
+         box(cutUnsigned, static_cast<unsigned long>(UINT64_C(4294967296))), Little(0, 4)},
+        {"size_t 2^32 + 5 (an unsigned long here)",
+         [](CIOStorage& s) { s.Store(static_cast<std::size_t>(UINT64_C(4294967301))); },
+         box(cutUnsigned, static_cast<unsigned long>(UINT64_C(4294967301))), Little(5, 4)},
+        {"patched long",
+         [](CIOStorage& s) {
+           s.Store(0L).PushAddress();
+           s.PopAddressAndStore(static_cast<long>(INT64_C(0x100000007)));
+         },
+         box(cutLong, static_cast<long>(INT64_C(0x100000007))), Little(7, 4)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      BoxCapture::count = 0;
+      CIOStorage s;
+      c.first(s);
+      EXPECT_TRUE(s.HasTruncatedLong());
+      EXPECT_EQ(BoxCapture::count, 1);
+      EXPECT_EQ(BoxCapture::seen, c.warning);
+      // Sticky, and logged once per storage: a value that fits does not clear the flag, and a
+      // second cut value writes no second line.
+      s.Store(1L).Store(static_cast<unsigned long>(UINT64_C(0x500000006)));
+      EXPECT_TRUE(s.HasTruncatedLong());
+      EXPECT_EQ(BoxCapture::count, 1);
+      EXPECT_EQ(Content(s), Concat({c.image, Little(1, 4), Little(6, 4)}));
+    }
+  }
+
+  VornCore::SetMessageBoxHandler(previous);
+  if (!boxes) VornCore::DisableMessageBoxOnCriticalLog();
+}
 
 TEST(CIOStorage, FormattedArgumentsOfEveryKindMatchTheCLibrary) {
   int local = 0;

@@ -8,12 +8,23 @@
 // the content is discarded (Clean, LoadFile, LoadBuffer, assignment, destruction).
 //
 // The byte format is the same on every host, with no type tags, alignment or framing:
-// - integers little-endian; bool and the char types 1 byte, short 2, int and long 4 (long and
-//   unsigned long are cut to 32 bits even where they have 64; GetLong sign-extends), long long
-//   and unsigned long long 8, so 32-bit and 64-bit hosts store the same bytes. On LP64 Linux
-//   int64_t is long, so Store(int64_t) stores 4 bytes (on 32-bit hosts it is long long and
-//   stores 8): store a 64-bit value as a long long, static_cast<long long>(v), and read it with
-//   GetLongLong (two uint32_t halves, low half first, are the same 8 bytes);
+// - integers little-endian; bool and the char types 1 byte, short 2, int and long 4, long long 8
+//   (each with its unsigned form), so 32-bit and 64-bit hosts store the same bytes for the same
+//   C++ type; GetLong sign-extends. Where long has 64 bits, a long or unsigned long that 4 bytes
+//   cannot hold is cut to its low 32 bits and reported (HasTruncatedLong, one warning in the log).
+//   The fixed-width and size typedefs name different types on different hosts, so the bytes they
+//   store differ ("cut": cut to 32 bits and reported when the value needs more):
+//
+//     typedef                LP64 Linux (x86-64,   ILP32 (i686 Linux,    LLP64 (64-bit Windows)
+//                            aarch64, s390x)       32-bit Windows)
+//     int32_t, uint32_t      4 (int)               4 (int)               4 (int)
+//     int64_t, uint64_t      4 (long: cut)         8 (long long)         8 (long long)
+//     size_t                 4 (long: cut)         4 (int)               8 (long long)
+//     ptrdiff_t, intptr_t    4 (long: cut)         4 (int)               8 (long long)
+//
+//   So store a 64-bit value as a long long, static_cast<long long>(v), and read it with
+//   GetLongLong (two uint32_t halves, low half first, are the same 8 bytes); a size as the
+//   unsigned int or unsigned long long that the format has room for;
 // - float as an IEEE single (4 bytes), double as an IEEE double (8 bytes);
 // - vectors, texture coordinates and quaternions as their floats in member order;
 // - a UniqueID as a 24-byte record: creation time (signed 64-bit) at offset 8, counter (unsigned
@@ -196,6 +207,11 @@ inline void CopyShortOrLong(unsigned char* to, const char* from, std::size_t n) 
   }
 }
 
+// Whether the 4-byte form of a long (read back sign-extended by GetLong) or an unsigned long
+// (zero-extended by GetDword) holds the value whole: always where long has 32 bits.
+inline bool FitsFourBytes(long v) { return static_cast<int64_t>(v) == static_cast<int32_t>(v); }
+inline bool FitsFourBytes(unsigned long v) { return (static_cast<uint64_t>(v) >> 32) == 0; }
+
 // What the variable-argument StoreASCII passes on through C varargs: numbers, enumerations and
 // pointers. A class object such as a String would go through `...` as raw bytes.
 template <class T>
@@ -305,8 +321,16 @@ public:
   CIOStorage& Store(unsigned short value) { return StoreUnsigned(static_cast<uint16_t>(value)); }
   CIOStorage& Store(int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
   CIOStorage& Store(unsigned int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
-  CIOStorage& Store(long value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
-  CIOStorage& Store(unsigned long value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
+  // 4 bytes on every host; where long has 64 bits, a value beyond 32 bits is cut and reported
+  // (HasTruncatedLong).
+  CIOStorage& Store(long value) {
+    if (!detail::FitsFourBytes(value)) NoteTruncatedLong(value);
+    return StoreUnsigned(static_cast<uint32_t>(value));
+  }
+  CIOStorage& Store(unsigned long value) {
+    if (!detail::FitsFourBytes(value)) NoteTruncatedLong(value);
+    return StoreUnsigned(static_cast<uint32_t>(value));
+  }
   CIOStorage& Store(float value) { return StoreUnsigned(detail::FloatBits(value)); }
   CIOStorage& Store(double value) {
     uint64_t bits;
@@ -394,8 +418,12 @@ public:
   }
   CIOStorage& PopAddressAndStore(int value) { return Patch(static_cast<uint32_t>(value)); }
   CIOStorage& PopAddressAndStore(unsigned int value) { return Patch(static_cast<uint32_t>(value)); }
-  CIOStorage& PopAddressAndStore(long value) { return Patch(static_cast<uint32_t>(value)); }
+  CIOStorage& PopAddressAndStore(long value) {
+    if (!detail::FitsFourBytes(value)) NoteTruncatedLong(value);
+    return Patch(static_cast<uint32_t>(value));
+  }
   CIOStorage& PopAddressAndStore(unsigned long value) {
+    if (!detail::FitsFourBytes(value)) NoteTruncatedLong(value);
     return Patch(static_cast<uint32_t>(value));
   }
   CIOStorage& PopAddressAndStore(float value) { return Patch(detail::FloatBits(value)); }
@@ -472,6 +500,13 @@ public:
   // replaced or Reset: a value read as zero at the end, a text without its zero byte, a short
   // GetBlock, a GetBit past the end. Not set by GetChunk, which searches rather than reads.
   bool HasOverrun() const { return m_overrun; }
+  // Whether a Store or PopAddressAndStore of a long or unsigned long has been given a value that
+  // its 4 bytes cannot hold: a long outside the 32-bit signed range (GetLong reads back another
+  // value), an unsigned long above 4294967295. Only where long has 64 bits (LP64 Linux) can that
+  // be. The low 32 bits are stored as ever; the first such value writes one warning line to the
+  // log. The flag stays set for the storage's life: nothing clears it, so a host tests it once,
+  // after its last write.
+  bool HasTruncatedLong() const { return m_truncatedLong; }
 
   // Looks for the name's characters anywhere in the current cell's buffer (also beyond the
   // cursor), from its start. Found: the cursor moves just past them and their end is returned.
@@ -527,6 +562,9 @@ private:
       AppendBytes(text, n);
     }
   }
+  // Sets the flag of HasTruncatedLong, writing the warning when it was clear.
+  void NoteTruncatedLong(long value);
+  void NoteTruncatedLong(unsigned long value);
   // The bytes GetString scans in place before it hands the text to memchr.
   static constexpr std::size_t kInlineTextScan = 32;
   CIOStorage& StoreFormatted(const char* format, ...) VORN_PRINTF_FORMAT(2, 3);
@@ -637,6 +675,7 @@ private:
   uint8_t m_bitByte;   // the pending bits, gathered from the least significant end
   uint8_t m_readByte;  // the byte being read bit by bit
   bool m_overrun;      // a reader asked for bytes past the buffer's end (HasOverrun)
+  bool m_truncatedLong = false; // a long stored was cut to 32 bits (HasTruncatedLong)
   IdentityCopies* m_identities; // the UniqueIDs GetUniqueID returned; made on need
   ZeroValues m_zeros;
 };

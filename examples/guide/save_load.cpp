@@ -47,20 +47,31 @@ bool Save(const std::vector<SceneObject>& scene, const char* fileName) {
   return file.ExportToDisk(fileName);
 }
 
+// The largest raw block this format allows: a save of this game is far smaller, and a larger
+// size read from a file is damage, not a save.
+constexpr unsigned int kMaxRawSize = 64u << 20;
+// A deflate stream expands at most 1032 times (258 bytes from one 2-bit code).
+constexpr unsigned long long kMaxExpansion = 1032;
+
 bool Load(const char* name, std::vector<SceneObject>& scene) {
   bool found = false;
   String path = FindFile(name, &found); // the name itself, then each registered path
   if (!found) return false;
   unsigned int fileSize = GetFileSize(path.Get());
-  if (fileSize < 4) return false;
+  // The raw size, then a stream no longer than the largest raw block compresses to.
+  if (fileSize < 4 || fileSize - 4 > kMaxRawSize + kMaxRawSize / 1000 + 12) return false;
   CIOStorage file(path.Get()); // the whole file in one cell, cursor at 0
   unsigned int rawSize = file.GetDword();
+  unsigned int packedSize = fileSize - 4;
+  // The stored size is a claim of the file: bound it before allocating what it asks for.
+  if (rawSize > kMaxRawSize || rawSize > packedSize * kMaxExpansion) return false;
   std::vector<char> raw(rawSize);
   int rawLength = static_cast<int>(rawSize);
   if (!CCompressor::UncompressZIP(raw.data(), &rawLength,
                                   static_cast<const char*>(file.GetAddress()),
-                                  static_cast<int>(fileSize - 4))) {
-    return false;
+                                  static_cast<int>(packedSize)) ||
+      rawLength != static_cast<int>(rawSize)) {
+    return false; // a damaged stream, or one that holds another size than the file claims
   }
 
   CIOStorage in;
@@ -80,6 +91,19 @@ bool Load(const char* name, std::vector<SceneObject>& scene) {
   // A truncated block reads as zeros; the overrun flag tells it from a block of zeros.
   return !in.HasOverrun() &&
          in.GetCellUsedSize() - blockStart == static_cast<unsigned int>(blockSize);
+}
+
+// A damaged copy of a save: the first keep bytes of its stream behind the raw size claim, then
+// zero bytes up to padTo bytes in all.
+bool WriteDamaged(const char* from, const char* to, unsigned int claim, unsigned int keep,
+                  unsigned int padTo) {
+  unsigned int fileSize = GetFileSize(from);
+  CIOStorage save(from);
+  save.GetDword(); // the true raw size
+  CIOStorage damaged;
+  damaged.Store(claim).Store(save.GetAddress(), keep < fileSize - 4 ? keep : fileSize - 4);
+  while (damaged.GetSize() < padTo) damaged.Store('\0');
+  return damaged.ExportToDisk(to);
 }
 
 int main() {
@@ -114,7 +138,31 @@ int main() {
     std::printf("%s at (%g, %g, %g), %d hit points\n", b.name.Get(), b.position.x, b.position.y,
                 b.position.z, b.hitPoints);
   }
-  std::printf("save and load: %s (%u bytes on disk)\n", ok ? "ok" : "FAILED",
-              GetFileSize("saves/level1.sav"));
+  const unsigned int fileSize = GetFileSize("saves/level1.sav");
+  std::printf("save and load: %s (%u bytes on disk)\n", ok ? "ok" : "FAILED", fileSize);
+
+  // Damaged saves are refused before their claimed size is trusted, and a stream that holds
+  // another size than the claim is refused after it.
+  const unsigned int rawSize = CIOStorage("saves/level1.sav").GetDword();
+  const unsigned int whole = fileSize - 4;
+  const struct {
+    const char* what;
+    unsigned int claim, keep, padTo;
+  } damages[] = {
+      {"64 bytes claiming 4294967040", 0xFFFFFF00u, 60, 64},
+      {"a claim beyond the format's limit", kMaxRawSize + 1, whole, 70000},
+      {"a claim the stream cannot expand to", static_cast<unsigned int>(whole * kMaxExpansion + 1),
+       whole, 0},
+      {"a claim one byte above the stream's", rawSize + 1, whole, 0},
+      {"a claim one byte below the stream's", rawSize - 1, whole, 0},
+  };
+  for (const auto& damage : damages) {
+    std::vector<SceneObject> none;
+    bool refused = WriteDamaged("saves/level1.sav", "saves/damaged.sav", damage.claim, damage.keep,
+                                damage.padTo) &&
+                   !Load("saves/damaged.sav", none);
+    std::printf("damaged save, %s: %s\n", damage.what, refused ? "refused" : "LOADED");
+    ok = ok && refused;
+  }
   return ok ? 0 : 1;
 }

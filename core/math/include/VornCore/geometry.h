@@ -72,7 +72,7 @@ public:
   // triangle (whose normal (vert1 - vert0) x (vert2 - vert0) points against dir). On a hit, writes
   // the ray parameter and the barycentric coordinates through the pointers that are not null; the
   // hit point is vert0 + u * (vert1 - vert0) + v * (vert2 - vert0). Hits behind the origin (t < 0)
-  // and beyond the end (t > 1) are reported too: compare t yourself.
+  // and beyond the end (t > 1) are reported too: compare t yourself. A NaN in any input is a miss.
   bool IntersectTriangle(const CVector3& vert0, const CVector3& vert1, const CVector3& vert2,
                          float* t, float* u, float* v) const;
 };
@@ -93,7 +93,8 @@ public:
   bool IsVisiblePoint(const CVector3& p) const;
   // Conservative test of the box with opposite corners a and b in its own space, placed in view
   // space by m: false only when all eight corners lie outside one single plane. Boxes near an edge
-  // or a corner of the volume may be reported visible though outside.
+  // or a corner of the volume may be reported visible though outside. A corner whose distance is
+  // NaN is not outside, as for IsVisiblePoint, so a box with NaN corners is kept.
   bool IsVisibleOBB(const CMatrix4& m, const CVector3& a, const CVector3& b) const;
 };
 

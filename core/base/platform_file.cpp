@@ -171,8 +171,12 @@ bool ReplacingWriter::Commit() {
   if (InPlace()) {
     bool done = !m_regularInPlace || SyncFile(m_file.Get());
     if (!m_file.Close()) done = false;
+    if (!done) {
+      Abandon(); // a file this write made goes again
+      return false;
+    }
     m_createdInPlace = false;
-    return done;
+    return true;
   }
   if (m_permissions != kKeepPermissions) SetPermissions(m_file.Get(), m_permissions);
   if (!SyncFile(m_file.Get()) || !m_file.Close()) {

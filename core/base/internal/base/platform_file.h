@@ -1,7 +1,8 @@
-// The platform's files behind one small interface: open, read, write, seek, measure and close a
-// file, read a whole file, and the few name operations the file utilities need (status, remove,
-// rename, the current directory). Each platform implements it in one source file
-// (core/base/<platform>/platform_file.cpp); nothing here names a type of the platform.
+// The platform's files behind one small interface: open, read, write, seek, measure, flush and
+// close a file, read a whole file, replace one safely, and the few name operations the file
+// utilities need (status, remove, rename, the current directory). Each platform implements it in
+// one source file (core/base/<platform>/platform_file.cpp); nothing here names a type of the
+// platform.
 //
 // What a file is: a name is a file when it opens for reading and what it opens is not a directory.
 // OpenFile applies this rule to every open and IsFile answers it for a name, so FileExists,
@@ -190,7 +191,7 @@ public:
 
 private:
   int m_errno;
-  unsigned long m_system;
+  [[maybe_unused]] unsigned long m_system; // the system's last error, where it keeps one apart
 };
 
 // Writes the whole content of a file so that a failure or a crash at any moment leaves its name
@@ -268,8 +269,9 @@ bool CommitNoReplace(const char* temporary, const char* target);
 bool RemoveFile(const char* name);
 // Renames from to to, replacing what to names.
 bool RenameFile(const char* from, const char* to);
-// Renames from to to unless to exists (EEXIST). Where the system cannot rename without replacing
-// in one step, the test for the target and the rename are two steps.
+// Renames from to to unless to exists (EEXIST). Where the file system cannot rename without
+// replacing in one step, a second name is made with a hard link and the first one removed; only
+// where it has no hard links either are the test for the target and the rename two steps.
 bool RenameNoReplace(const char* from, const char* to);
 
 // The separator the platform writes between the parts of a path ('/'; '\\' on Windows), and

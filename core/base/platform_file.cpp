@@ -122,11 +122,15 @@ bool ReplacingWriter::Begin(const char* name, const FileOpenMode& inPlace, bool 
   Abandon();
   m_replace = replace;
   m_permissions = permissions;
-  m_target = FollowLinks(name != nullptr ? name : "");
+  // A name that must be free is not followed: a link there, even one that leads nowhere, is a
+  // name that is taken.
   FileStatus old;
+  if (!replace && StatusOfName(name, old, false)) return OpenInPlace(name, inPlace);
+  const char* given = name != nullptr ? name : "";
+  m_target = replace ? FollowLinks(given) : std::string(given);
   const bool exists = !m_target.empty() && StatusOfName(m_target.c_str(), old);
-  // A link that leads nowhere, and a name that is no regular file, are written as they are; so is
-  // a name that must be free but is taken, which the in-place mode then refuses.
+  // Links that cannot be followed, and a name that is no regular file, are written as they are; so
+  // is a name that must be free but is taken, which the in-place mode then refuses.
   if (m_target.empty() || (exists && (old.kind != FileKind::kRegular || !replace))) {
     return OpenInPlace(name, inPlace);
   }

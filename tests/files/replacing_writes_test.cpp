@@ -53,20 +53,29 @@ protected:
   Sandbox m_box;
 };
 
+// Also a link to a name that is missing yet: the file is made there. A copy that must not replace
+// anything takes such a link for the taken name it is.
 TEST_F(ReplacingWrites, ALinkKeepsPointingAtTheFileItNamesWhichIsReplaced) {
   for (const Writer& writer : kWriters) {
-    SCOPED_TRACE(writer.name);
-    m_box.MakeDirectory(std::string("data-") + writer.name);
-    const std::string real = std::string("data-") + writer.name + "/real";
-    m_box.Write(real, kOld);
-    const std::string link = std::string("link-") + writer.name;
-    ASSERT_EQ(symlink(real.c_str(), (m_box / link).c_str()), 0);
-    ASSERT_TRUE(writer.write(m_box, m_box / link));
-    char to[256] = {};
-    ASSERT_GT(readlink((m_box / link).c_str(), to, sizeof to - 1), 0) << "the link is gone";
-    EXPECT_EQ(std::string(to), real);
-    EXPECT_EQ(m_box.Read(real), kNew);
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(testing::Message() << writer.name << (dangling ? ", dangling" : ""));
+      const std::string directory = std::string("data-") + writer.name + (dangling ? "-d" : "");
+      m_box.MakeDirectory(directory);
+      const std::string real = directory + "/real";
+      if (!dangling) m_box.Write(real, kOld);
+      const std::string link = "link-" + directory;
+      ASSERT_EQ(symlink(real.c_str(), (m_box / link).c_str()), 0);
+      ASSERT_TRUE(writer.write(m_box, m_box / link));
+      char to[256] = {};
+      ASSERT_GT(readlink((m_box / link).c_str(), to, sizeof to - 1), 0) << "the link is gone";
+      EXPECT_EQ(std::string(to), real);
+      EXPECT_EQ(m_box.Read(real), kNew);
+    }
   }
+  ASSERT_EQ(symlink("nowhere", (m_box / "dangling").c_str()), 0);
+  EXPECT_FALSE(VornCore::VornCopyFile(String((m_box / "source").c_str()),
+                                      String((m_box / "dangling").c_str()), false));
+  EXPECT_FALSE(m_box.Exists("nowhere"));
 }
 
 TEST_F(ReplacingWrites, ExportKeepsTheOldFilesPermissionBits) {

@@ -1,5 +1,5 @@
 // Files on POSIX systems: open(2), read(2), write(2), lseek(2), fstat(2), stat(2), lstat(2),
-// fchmod(2), fsync(2), close(2), unlink(2), rename(2), link(2), realpath(3), getcwd(3) and
+// fchmod(2), fsync(2), close(2), unlink(2), rename(2), link(2), readlink(2), getcwd(3) and
 // chdir(2), with Linux's renameat2(2) for a rename that never replaces.
 #include "base/platform_file.h"
 
@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -299,13 +298,24 @@ KeptError::KeptError() noexcept : m_errno(errno), m_system(0) {}
 KeptError::~KeptError() { errno = m_errno; }
 
 std::string FollowLinks(const char* name) {
-  struct stat info;
-  if (lstat(name, &info) != 0 || !S_ISLNK(info.st_mode)) return name;
-  char* resolved = realpath(name, nullptr);
-  if (resolved == nullptr) return std::string();
-  std::string path(resolved);
-  std::free(resolved);
-  return path;
+  std::string path = name;
+  // As many links as the system itself follows in one name (Linux's limit) before ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    // A name that is missing is where a link that leads nowhere yet would make its file.
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    // One byte more than the link's length, so that a link changed meanwhile shows.
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1,
+                       '\0');
+    const ssize_t length = readlink(path.c_str(), &target[0], target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::string();
+    target.resize(static_cast<std::size_t>(length));
+    // A relative link is read from the directory that holds it.
+    const std::size_t slash = path.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path.swap(target);
+  }
+  return std::string();
 }
 
 bool SyncFile(NativeFile file) {

@@ -207,7 +207,7 @@ private:
 // refused as an in-place write would refuse it, and the new file gets the old one's permission
 // bits (or the bits given). Where there is nothing to replace safely the writer writes in place,
 // through a file opened with the in-place mode given to Begin: a name that is not a regular file
-// (a FIFO, a device), a link that leads nowhere, and a directory that refuses new files (the
+// (a FIFO, a device), links that cannot be followed, and a directory that refuses new files (the
 // target opens for writing, but no file can be made beside it).
 class ReplacingWriter {
 public:
@@ -250,8 +250,10 @@ private:
   bool m_regularInPlace = false; // the in-place file is a regular one, flushed at Commit
 };
 
-// The name the file that name leads to through symbolic links has: name itself when it is no link
-// (or the system has none), an empty text when it is a link that leads to no file.
+// The name of the file that name leads to through symbolic links: name itself when it is no link
+// (or the system has none). For a link to a missing name, that name, where a write through the
+// link would make the file. An empty text when the links cannot be followed (a loop, a link that
+// cannot be read).
 std::string FollowLinks(const char* name);
 
 // Flushes what was written to the file down to the disk.

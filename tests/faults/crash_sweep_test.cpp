@@ -146,6 +146,7 @@ TEST_P(CrashSweep, EveryFileCallDiedAtLeavesTheOldOrTheNewFile) {
         RunChild(VORN_CRASH_PROBE, {c.operation, box.Path(), std::to_string(n)}, box / "cwd");
     if (run.exitCode == 0) {
       completed = true;
+      EXPECT_GT(n, 1u) << "the probe died at no file call: the seam's points are not there";
       RecordProperty("file_calls", static_cast<int>(n - 1));
       EXPECT_TRUE(ReadFile(Written(box)) == fresh) << "a complete run wrote other bytes";
       if (CrashOperationMoves(c.operation)) {

@@ -2,6 +2,7 @@
 #include "base/faults.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace VornCore::detail {
 namespace {
@@ -21,9 +22,12 @@ int NaturalError(FaultPoint point) {
     return ENOMEM;
   case FaultPoint::kOpen:
   case FaultPoint::kRename:
+  case FaultPoint::kCommit:
+  case FaultPoint::kRemove:
     return EACCES;
   case FaultPoint::kRead:
   case FaultPoint::kClose:
+  case FaultPoint::kSync:
     return EIO;
   case FaultPoint::kWrite:
     return ENOSPC;
@@ -42,6 +46,7 @@ bool FaultHere(FaultPoint point) noexcept {
   }
   if ((t_plan.counted & bit) == 0) return false;
   if (++t_met != t_plan.failAt) return false;
+  if (t_plan.die) std::_Exit(kFaultDeathStatus);
   t_fired = true;
   errno = t_plan.error != 0 ? t_plan.error : NaturalError(point);
   return true;

@@ -85,41 +85,41 @@ int CopyBytes(detail::NativeFile in, detail::NativeFile out, unsigned char* chun
   }
 }
 
-// Copies a plain file with its permission bits. A target that cannot be completed is removed.
+// Copies a plain file with its permission bits through a replacing writer: an existing target is
+// replaced only once the copy is complete and on the disk, and a copy that never replaces takes
+// the target's name only while it is free. A copy that cannot be completed leaves no file behind.
 Failure CopyPlainFile(const char* from, const char* to, bool overwrite) {
-  // Taken before the target is made or truncated: std::bad_alloc then leaves no partial target.
+  // Taken before any file is made: std::bad_alloc then leaves nothing behind.
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[kCopyChunk]);
   // A directory is refused here (EISDIR), as by every opener.
   detail::PlatformFile in = detail::OpenForReading(from);
   if (!in.IsOpen()) return FailureAt(from);
   detail::FileStatus source;
   if (!detail::StatusOf(in.Get(), source)) return FailureAt(from);
-  // Truncating the target would destroy the source when both name one file (or two links of it).
+  // A copy onto the source itself (or another link of it) would destroy it where it is written in
+  // place, and means nothing where it is not.
   detail::FileStatus target;
   if (overwrite && detail::StatusOfName(to, target) && target.device == source.device &&
       target.node == source.node) {
     return {EINVAL, to, nullptr};
   }
 
-  detail::FileOpenMode mode;
-  mode.access = detail::FileAccess::kWrite;
-  mode.create = true;
-  mode.truncate = overwrite;
-  mode.exclusive = !overwrite;
-  mode.createPermissions = source.permissions;
-  detail::PlatformFile out = detail::OpenFile(to, mode);
-  if (!out.IsOpen()) return FailureAt(to);
-  // The bits are set exactly here: the creation mode was narrowed by the umask, and an existing
-  // target kept its own. Setting them can fail only on an existing target of another owner,
-  // whose bits are then left as they are rather than failing a copy that can be made.
-  detail::SetPermissions(out.Get(), source.permissions);
-  int error = CopyBytes(in.Get(), out.Get(), chunk.get());
-  if (!out.Close() && error == 0) error = errno;
-  in.Close();
+  // How the target is written where it cannot be replaced safely (a FIFO, a device, a directory
+  // that refuses new files).
+  detail::FileOpenMode inPlace;
+  inPlace.access = detail::FileAccess::kWrite;
+  inPlace.create = true;
+  inPlace.truncate = overwrite;
+  inPlace.exclusive = !overwrite;
+  inPlace.createPermissions = source.permissions;
+  detail::ReplacingWriter out;
+  if (!out.Begin(to, inPlace, overwrite, source.permissions)) return FailureAt(to);
+  const int error = CopyBytes(in.Get(), out.Get(), chunk.get());
   if (error != 0) {
-    detail::RemoveFile(to);
+    out.Abandon();
     return {error, to, nullptr};
   }
+  if (!out.Commit()) return FailureAt(to);
   return {};
 }
 
@@ -167,12 +167,7 @@ bool DeleteFileA(const String& name) {
 }
 
 bool VornCopyFile(const String& from, const String& to, bool overwrite) {
-  const detail::SystemCopy copied = detail::CopyWithTheSystem(NameOf(from), NameOf(to), overwrite);
-  if (copied == detail::SystemCopy::kCopied) return true;
-  // A failed copy of the system's own carries the system's reason; no name is needed to find it.
-  const Failure failure = copied == detail::SystemCopy::kFailed
-                              ? FailureAt(NameOf(from))
-                              : CopyPlainFile(NameOf(from), NameOf(to), overwrite);
+  const Failure failure = CopyPlainFile(NameOf(from), NameOf(to), overwrite);
   if (failure.error == 0) return true;
   LogTwoNameFailure("Copy", NameOf(from), NameOf(to), failure);
   return false;

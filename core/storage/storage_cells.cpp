@@ -261,17 +261,32 @@ bool CIOStorage::ExportToDisk(const char* fileName, const char* mode) {
   if (fileName == nullptr) return false;
   detail::FileOpenMode openMode;
   if (!detail::StreamOpenMode(mode != nullptr ? mode : "wb", openMode)) return false;
-  detail::PlatformFile file = detail::OpenFile(fileName, openMode);
-  if (!file.IsOpen()) return false;
+  // A mode that empties the file ("w", "wb", "w+") writes a whole new content: it replaces the
+  // old file only once it is complete and on the disk, so a failure or a crash never leaves a
+  // save cut short. Appending, and the other modes, write where the file is.
+  const bool wholeFile = openMode.truncate && !openMode.append && !openMode.exclusive;
+  detail::ReplacingWriter replacing;
+  detail::PlatformFile inPlace;
+  if (wholeFile) {
+    if (!replacing.Begin(fileName, openMode, true)) return false;
+  } else {
+    inPlace = detail::OpenFile(fileName, openMode);
+    if (!inPlace.IsOpen()) return false;
+  }
+  const detail::NativeFile file = wholeFile ? replacing.Get() : inPlace.Get();
   EndBits();
   bool written = true;
   for (const CustomCell* cell = m_firstCell; cell != nullptr && written; cell = cell->next) {
     std::size_t done = 0;
-    if (cell->usedSize != 0)
-      written = detail::WriteAll(file.Get(), cell->buffer, cell->usedSize, done);
+    if (cell->usedSize != 0) written = detail::WriteAll(file, cell->buffer, cell->usedSize, done);
+  }
+  if (wholeFile) {
+    if (written) return replacing.Commit();
+    replacing.Abandon();
+    return false;
   }
   // Some file systems report a failed write only at the close: it fails the export too.
-  if (!file.Close()) written = false;
+  if (!inPlace.Close()) written = false;
   return written;
 }
 

@@ -1,8 +1,9 @@
 // Copying and moving files under every allocation and file fault: a copy to a new name, a copy
 // over an existing target, and a move of the copy, within one file system and across two (a
 // rename refused with EXDEV, after which a plain file moves by copy and delete). Every call
-// either does its whole work or returns false with one logged line and leaves no partial target;
-// the source is never touched.
+// either does its whole work or returns false with one logged line and leaves no partial target:
+// an existing target, also one reached through a symbolic link, keeps its old bytes and the link
+// stays; the source is never touched.
 #include "faults/fault_sweep.h"
 #include "files/sandbox.h"
 
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <string>
+#include <unistd.h>
 
 using namespace VornCore;
 
@@ -55,7 +57,15 @@ protected:
       m_result = Outcome();
       std::remove(m_copy.c_str());
       std::remove(m_moved.c_str());
-      m_dir.Write("old.bin", kOldTarget);
+      if (m_linkedOld) {
+        // The target is a link to a file elsewhere, which the copy replaces; the link stays.
+        std::remove(m_old.c_str());
+        if (!m_dir.Exists("data")) m_dir.MakeDirectory("data");
+        m_dir.Write("data/real.bin", kOldTarget);
+        EXPECT_EQ(symlink("data/real.bin", m_old.c_str()), 0);
+      } else {
+        m_dir.Write("old.bin", kOldTarget);
+      }
       m_log = LogCursor();
     }
     const String source(m_source.c_str());
@@ -84,11 +94,15 @@ protected:
         EXPECT_FALSE(m_dir.Exists("copy.bin")) << "a failed copy left a partial target";
       }
     }
-    if (m_result.overwritten) {
-      EXPECT_EQ(m_dir.Read("old.bin"), m_contents);
-    } else if (m_dir.Exists("old.bin")) {
-      EXPECT_EQ(m_dir.Read("old.bin"), kOldTarget) << "a failed copy left a partial target";
+    if (m_linkedOld) {
+      char to[64] = {};
+      EXPECT_GT(readlink(m_old.c_str(), to, sizeof to - 1), 0) << "the link is gone";
+      EXPECT_STREQ(to, "data/real.bin");
     }
+    // A failed copy over the old target leaves it whole, also where it is reached through a link.
+    const std::string old = m_dir.Read(m_linkedOld ? "data/real.bin" : "old.bin");
+    EXPECT_TRUE(old == (m_result.overwritten ? m_contents : std::string(kOldTarget)))
+        << "the old target holds " << old.size() << " bytes";
     if (!run.threw) {
       // One line for each call that returned false, none for the others.
       const std::vector<std::string> lines = m_log.NewMessages();
@@ -110,6 +124,7 @@ protected:
   std::string m_contents;
   Outcome m_result;
   LogCursor m_log;
+  bool m_linkedOld = false;
 };
 
 TEST_F(FileOperationsSweep, EveryAllocationFailing) {
@@ -122,6 +137,11 @@ TEST_F(FileOperationsSweep, EveryFileCallFailing) {
   const uint64_t points = Sweep({kFilePoints});
   EXPECT_GE(points, 20u) << "two copies of four blocks each and a rename";
   RecordProperty("fault_points", static_cast<int>(points));
+}
+
+TEST_F(FileOperationsSweep, EveryFileCallFailingOntoALink) {
+  m_linkedOld = true;
+  RecordProperty("fault_points", static_cast<int>(Sweep({kFilePoints})));
 }
 
 TEST_F(FileOperationsSweep, EveryInterruptedCallRetried) {

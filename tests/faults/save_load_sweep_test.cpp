@@ -3,7 +3,7 @@
 // found again with FindFile through a registered path, LoadFile, UncompressZIP, LoadBuffer,
 // GetChunk and the readers. Each run either reads back exactly what was stored or stops at a step
 // that reported its failure (false, null, a loaded size that does not match, std::bad_alloc), and
-// the file on disk is never a half-written one that ExportToDisk reported as written.
+// the file on disk holds the old save until ExportToDisk has written the whole new one.
 #include "faults/fault_sweep.h"
 #include "files/sandbox.h"
 
@@ -260,13 +260,9 @@ protected:
           if (m_result.exported) {
             EXPECT_EQ(onDisk, cleanFile) << "ExportToDisk said true for a file it did not write";
           } else {
-            // A failed export leaves the old save (the open failed) or what it wrote of the new
-            // one before the failure (all of it when only the close failed), which it did not
-            // report as written.
-            const bool old = onDisk == kOldSave;
-            const bool prefix = cleanFile.compare(0, onDisk.size(), onDisk) == 0;
-            EXPECT_TRUE(old || prefix) << "after a failed export the file holds " << onDisk.size()
-                                       << " bytes that are neither the old save nor a prefix";
+            // The new save replaces the old one only once it is complete and on the disk.
+            EXPECT_TRUE(onDisk == kOldSave) << "after a failed export the file holds "
+                                            << onDisk.size() << " bytes, not the old save";
           }
           if (m_result.reached >= Step::kUnpacked) {
             ASSERT_EQ(m_result.rawSize, clean.rawSize);

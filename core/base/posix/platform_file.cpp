@@ -1,6 +1,6 @@
 // Files on POSIX systems: open(2), read(2), write(2), lseek(2), fstat(2), stat(2), lstat(2),
-// fchmod(2), close(2), unlink(2), rename(2), getcwd(3) and chdir(2), with Linux's renameat2(2) for
-// a rename that never replaces.
+// fchmod(2), fsync(2), close(2), unlink(2), rename(2), link(2), readlink(2), getcwd(3) and
+// chdir(2), with Linux's renameat2(2) for a rename that never replaces.
 #include "base/platform_file.h"
 
 #include "base/faults.h"
@@ -64,9 +64,37 @@ int RenameCall(const char* from, const char* to) {
   return rename(from, to);
 }
 
-int RenameNoReplaceCall(const char* from, const char* to) {
-  if (FaultHere(FaultPoint::kRename)) return -1;
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+int SyncCall(int fd) {
+  if (FaultHere(FaultPoint::kSync)) return -1;
+  return fsync(fd);
+}
+
+int UnlinkCall(const char* name) {
+  if (FaultHere(FaultPoint::kRemove)) return -1;
+  return unlink(name);
+}
+
+// Renames from to to, never replacing: in one step where the file system can (renameat2, else a
+// second name made with link(2) and the first removed), else the test and the rename in two.
+// point is the kind of fault point the renames are.
+bool RenameWithoutReplacing(const char* from, const char* to, FaultPoint point) {
+  if (!FaultHere(point)) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from, to) == 0) {
+    if (UnlinkCall(from) == 0) return true;
+    const KeptError reason;
+    unlink(to); // the second name goes again: the rename did not happen
+    return false;
+  }
+  if (errno == EEXIST) return false;
+  struct stat target;
+  if (lstat(to, &target) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from, to) == 0;
 }
 
 FileKind KindOf(mode_t mode) {
@@ -265,22 +293,64 @@ bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& byt
 
 const char* LastErrorName() { return nullptr; }
 
-SystemCopy CopyWithTheSystem(const char*, const char*, bool) { return SystemCopy::kNotOffered; }
+KeptError::KeptError() noexcept : m_errno(errno), m_system(0) {}
 
-bool RemoveFile(const char* name) { return unlink(name) == 0; }
+KeptError::~KeptError() { errno = m_errno; }
+
+std::string FollowLinks(const char* name) {
+  std::string path = name;
+  // As many links as the system itself follows in one name (Linux's limit) before ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    // A name that is missing is where a link that leads nowhere yet would make its file.
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    // One byte more than the link's length, so that a link changed meanwhile shows.
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1,
+                       '\0');
+    const ssize_t length = readlink(path.c_str(), &target[0], target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::string();
+    target.resize(static_cast<std::size_t>(length));
+    // A relative link is read from the directory that holds it.
+    const std::size_t slash = path.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path.swap(target);
+  }
+  return std::string();
+}
+
+bool SyncFile(NativeFile file) {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  return SyncCall(fd) == 0;
+}
+
+bool SyncDirectory(const char* directory) {
+  const int fd = OpenCall(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // A directory that cannot be read cannot be flushed either: the rename stands as it is.
+  if (fd < 0) return true;
+  // Some file systems flush no directory and say so (EINVAL): their renames need no flush.
+  const bool synced = SyncCall(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  const bool closed = CloseCall(fd) == 0;
+  if (!synced) errno = error;
+  return synced && closed;
+}
+
+bool CommitReplacing(const char* temporary, const char* target) {
+  if (FaultHere(FaultPoint::kCommit)) return false;
+  return rename(temporary, target) == 0;
+}
+
+bool CommitNoReplace(const char* temporary, const char* target) {
+  return RenameWithoutReplacing(temporary, target, FaultPoint::kCommit);
+}
+
+bool RemoveFile(const char* name) { return UnlinkCall(name) == 0; }
 
 bool RenameFile(const char* from, const char* to) { return RenameCall(from, to) == 0; }
 
 bool RenameNoReplace(const char* from, const char* to) {
-  if (RenameNoReplaceCall(from, to) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the one-step rename: test for the target, then rename.
-  struct stat target;
-  if (lstat(to, &target) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return RenameCall(from, to) == 0;
+  return RenameWithoutReplacing(from, to, FaultPoint::kRename);
 }
 
 char DirectorySeparator() { return '/'; }

@@ -1,9 +1,12 @@
 // Files on Windows: CreateFileA, ReadFile, WriteFile, SetFilePointerEx, GetFileSizeEx,
-// GetFileInformationByHandle, SetFileInformationByHandle, CloseHandle, DeleteFileA, MoveFileA,
-// MoveFileExA, GetFileAttributesA, GetCurrentDirectoryA and SetCurrentDirectoryA. A NativeFile
-// holds the HANDLE. Every failure leaves GetLastError as the system set it and errno set to the
-// nearest C library code, which the callers of this interface read.
+// GetFileInformationByHandle, SetFileInformationByHandle, FlushFileBuffers, CloseHandle,
+// DeleteFileA, MoveFileA, MoveFileExA, GetFinalPathNameByHandleA, GetFileAttributesA,
+// GetCurrentDirectoryA and SetCurrentDirectoryA. A NativeFile holds the HANDLE. Every failure
+// leaves GetLastError as the system set it and errno set to the nearest C library code, which the
+// callers of this interface read.
 #include "base/platform_file.h"
+
+#include "base/faults.h"
 
 #include <cerrno>
 #include <climits>
@@ -81,6 +84,80 @@ bool FailWith(DWORD error, int code) {
   return false;
 }
 
+// The system's code for an errno that a fault point of the tests' builds (base/faults.h) set.
+DWORD SystemCodeOf(int error) {
+  switch (error) {
+  case ENOENT:
+    return ERROR_FILE_NOT_FOUND;
+  case EACCES:
+    return ERROR_ACCESS_DENIED;
+  case EMFILE:
+    return ERROR_TOO_MANY_OPEN_FILES;
+  case ENOSPC:
+    return ERROR_DISK_FULL;
+  case EXDEV:
+    return ERROR_NOT_SAME_DEVICE;
+  case EEXIST:
+    return ERROR_ALREADY_EXISTS;
+  case ENOMEM:
+    return ERROR_NOT_ENOUGH_MEMORY;
+  default:
+    return ERROR_GEN_FAILURE;
+  }
+}
+
+// Whether the tests' plan fails this call; if so the system's last error is set as errno says.
+bool Injected(FaultPoint point) {
+  if (!FaultHere(point)) return false;
+  SetLastError(SystemCodeOf(errno));
+  return true;
+}
+
+// The calls that can fail for reasons outside the caller's control, each a fault point as on
+// POSIX systems; elsewhere they are the plain system calls.
+HANDLE CreateFileCall(const char* name, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security,
+                      DWORD disposition, DWORD attributes) {
+  if (Injected(FaultPoint::kOpen)) return INVALID_HANDLE_VALUE;
+  return CreateFileA(name, access, sharing, security, disposition, attributes, nullptr);
+}
+
+BOOL ReadFileCall(HANDLE handle, void* buffer, DWORD size, DWORD* got) {
+  if (Injected(FaultPoint::kRead)) return FALSE;
+  return ReadFile(handle, buffer, size, got, nullptr);
+}
+
+BOOL WriteFileCall(HANDLE handle, const void* data, DWORD size, DWORD* written) {
+  if (Injected(FaultPoint::kWrite)) return FALSE;
+  return WriteFile(handle, data, size, written, nullptr);
+}
+
+// A failing close still releases the handle.
+BOOL CloseHandleCall(HANDLE handle) {
+  if (FaultHere(FaultPoint::kClose)) {
+    const int error = errno;
+    CloseHandle(handle);
+    SetLastError(SystemCodeOf(error));
+    errno = error;
+    return FALSE;
+  }
+  return CloseHandle(handle);
+}
+
+BOOL MoveFileCall(const char* from, const char* to, DWORD flags, FaultPoint point) {
+  if (Injected(point)) return FALSE;
+  return MoveFileExA(from, to, flags);
+}
+
+BOOL FlushCall(HANDLE handle) {
+  if (Injected(FaultPoint::kSync)) return FALSE;
+  return FlushFileBuffers(handle);
+}
+
+BOOL DeleteFileCall(const char* name) {
+  if (Injected(FaultPoint::kRemove)) return FALSE;
+  return DeleteFileA(name);
+}
+
 bool ValidHandle(NativeFile file) {
   if (file == kNoFile || file == 0) return FailWith(ERROR_INVALID_HANDLE, EBADF);
   return true;
@@ -130,7 +207,7 @@ void FillStatus(const BY_HANDLE_FILE_INFORMATION& info, DWORD type, FileStatus& 
 
 bool CloseNativeFile(NativeFile file) noexcept {
   if (!ValidHandle(file)) return false;
-  return CloseHandle(ToHandle(file)) != 0 || Failed();
+  return CloseHandleCall(ToHandle(file)) != 0 || Failed();
 }
 
 PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
@@ -166,7 +243,7 @@ PlatformFile OpenFile(const char* name, const FileOpenMode& mode) {
   if (mode.shareRead) sharing |= FILE_SHARE_READ;
   if (mode.shareWrite) sharing |= FILE_SHARE_WRITE;
   if (mode.shareDelete) sharing |= FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileA(name, access, sharing, &security, disposition, attributes, nullptr);
+  HANDLE handle = CreateFileCall(name, access, sharing, &security, disposition, attributes);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // CreateFileA refuses a directory with ERROR_ACCESS_DENIED: tell the two apart.
@@ -266,7 +343,7 @@ bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t&
   got = 0;
   if (!ValidHandle(file)) return false;
   DWORD n = 0;
-  if (ReadFile(ToHandle(file), buffer, OneCallCount(size), &n, nullptr) == 0) {
+  if (ReadFileCall(ToHandle(file), buffer, OneCallCount(size), &n) == 0) {
     // A pipe whose writer has closed it reports its end as an error.
     if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return true;
     return Failed();
@@ -281,8 +358,7 @@ bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& 
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   while (written < size) {
     DWORD n = 0;
-    if (WriteFile(ToHandle(file), bytes + written, OneCallCount(size - written), &n, nullptr) ==
-        0) {
+    if (WriteFileCall(ToHandle(file), bytes + written, OneCallCount(size - written), &n) == 0) {
       return Failed();
     }
     if (n == 0) return FailWith(ERROR_HANDLE_DISK_FULL, ENOSPC);
@@ -328,15 +404,55 @@ const char* LastErrorName() {
   }
 }
 
-SystemCopy CopyWithTheSystem(const char* from, const char* to, bool overwrite) {
-  if (from == nullptr || to == nullptr || from[0] == '\0' || to[0] == '\0') {
-    FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
-    return SystemCopy::kFailed;
+KeptError::KeptError() noexcept : m_errno(errno), m_system(GetLastError()) {}
+
+KeptError::~KeptError() {
+  SetLastError(static_cast<DWORD>(m_system));
+  errno = m_errno;
+}
+
+std::string FollowLinks(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return name;
   }
-  // The last argument is "fail if the target exists".
-  if (CopyFileA(from, to, overwrite ? FALSE : TRUE) != 0) return SystemCopy::kCopied;
-  Failed();
-  return SystemCopy::kFailed;
+  // A reparse point (a symbolic link, a junction): the name of the file it leads to, as the system
+  // gives it for a handle opened through it.
+  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::string();
+  std::string path(MAX_PATH, '\0');
+  DWORD length = 0;
+  for (;;) {
+    length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
+                                       FILE_NAME_NORMALIZED);
+    if (length == 0 || length < path.size()) break;
+    path.resize(length + 1); // too small: the length asked for includes the zero
+  }
+  CloseHandle(handle);
+  if (length == 0) return std::string();
+  path.resize(length);
+  return path;
+}
+
+bool SyncFile(NativeFile file) {
+  if (!ValidHandle(file)) return false;
+  return FlushCall(ToHandle(file)) != 0 || Failed();
+}
+
+// The replacing move writes through, so nothing is left to flush in the directory.
+bool SyncDirectory(const char*) { return true; }
+
+bool CommitReplacing(const char* temporary, const char* target) {
+  return MoveFileCall(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH,
+                      FaultPoint::kCommit) != 0 ||
+         Failed();
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target, in one step.
+bool CommitNoReplace(const char* temporary, const char* target) {
+  return MoveFileCall(temporary, target, MOVEFILE_WRITE_THROUGH, FaultPoint::kCommit) != 0 ||
+         Failed();
 }
 
 namespace {
@@ -348,18 +464,19 @@ bool NoName(const char* name) { return name == nullptr || name[0] == '\0'; }
 
 bool RemoveFile(const char* name) {
   if (NoName(name)) return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
-  return DeleteFileA(name) != 0 || Failed();
+  return DeleteFileCall(name) != 0 || Failed();
 }
 
 bool RenameFile(const char* from, const char* to) {
   if (NoName(from) || NoName(to)) return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0 || Failed();
+  return MoveFileCall(from, to, MOVEFILE_REPLACE_EXISTING, FaultPoint::kRename) != 0 || Failed();
 }
 
-// MoveFileA never replaces an existing target, in one step.
+// A move without MOVEFILE_REPLACE_EXISTING (MoveFileA's) never replaces an existing target, in one
+// step.
 bool RenameNoReplace(const char* from, const char* to) {
   if (NoName(from) || NoName(to)) return FailWith(ERROR_FILE_NOT_FOUND, ENOENT);
-  return MoveFileA(from, to) != 0 || Failed();
+  return MoveFileCall(from, to, 0, FaultPoint::kRename) != 0 || Failed();
 }
 
 char DirectorySeparator() { return '\\'; }

@@ -33,8 +33,8 @@ public:
   // Appends the model's file image to storage; false, with nothing appended, when not writable.
   bool Write(VornCore::CIOStorage& storage) const;
   // Writes the model to a file, replacing it; false when not writable or the file cannot be
-  // written. A save that fails once the file is open leaves it cut short, as a failed
-  // CIOStorage::ExportToDisk does: save to another name where the old file must survive.
+  // written. The old file is replaced only by the complete new one, as CIOStorage::ExportToDisk
+  // replaces it: a failed or interrupted save leaves the old file whole.
   bool Save(const char* fileName) const;
 
 private:

@@ -1,7 +1,8 @@
 // Fault injection for the tests: every place where the library asks the heap for a block or the
 // platform for a file operation that can fail for reasons outside the caller's control (a full
 // disk, a failing device, a refused permission) is a fault point. A test can make any one of them
-// fail, as the real call fails, and so walk a scenario through each of its failures in turn.
+// fail, as the real call fails, and so walk a scenario through each of its failures in turn, or
+// end the process there, as a crash or a kill does, and then look at what the files hold.
 //
 // Only the libraries' fault builds, which the fault sweeps link, define VORN_FAULT_INJECTION.
 // Everywhere else FaultHere is a constant false that the compiler folds away with the branch it
@@ -13,9 +14,17 @@
 //   kOpen        open(2) returns -1 (errno EACCES unless the plan names another)
 //   kRead        read(2) returns -1 having read nothing (EIO)
 //   kWrite       write(2) returns -1 having written nothing (ENOSPC)
-//   kRename      rename(2) or renameat2(2) returns -1 with nothing renamed (EACCES)
+//   kRename      rename(2) or renameat2(2) of the caller's names (MoveFileA, MoveFileExA on
+//                Windows) returns -1 with nothing renamed (EACCES)
 //   kClose       close(2) releases the file as always but returns -1 (EIO), as a file system that
 //                reports a failed write only at the close does
+//   kSync        fsync(2) (FlushFileBuffers) returns -1 (EIO): the disk did not take the bytes
+//   kCommit      the rename that puts a finished temporary file under its name (rename(2),
+//                renameat2(2) or link(2); MoveFileExA) fails with nothing renamed (EACCES). Apart
+//                from kRename, so that a test can refuse the moves between two file systems while
+//                the renames inside one directory go on
+//   kRemove      unlink(2) (DeleteFileA) fails with nothing removed (EACCES)
+// On Windows a failing point also sets the system's last error to the code nearest its errno.
 // Plain malloc and the global operator new belong to the program, not to the library: the library
 // marks its own malloc, calloc and realloc calls, and a test program that wants the library's
 // operator new calls counted replaces the global operators and asks FaultHere in them.
@@ -25,7 +34,20 @@
 
 namespace VornCore::detail {
 
-enum class FaultPoint : uint8_t { kAllocation, kOpen, kRead, kWrite, kRename, kClose };
+enum class FaultPoint : uint8_t {
+  kAllocation,
+  kOpen,
+  kRead,
+  kWrite,
+  kRename,
+  kClose,
+  kSync,
+  kCommit,
+  kRemove
+};
+
+// The exit status of a process that a plan ended at a fault point (FaultPlan::die).
+constexpr int kFaultDeathStatus = 86;
 
 #if defined(VORN_FAULT_INJECTION)
 
@@ -38,15 +60,20 @@ constexpr uint32_t FaultBit(FaultPoint point) noexcept {
 }
 constexpr uint32_t kFileFaultPoints = FaultBit(FaultPoint::kOpen) | FaultBit(FaultPoint::kRead) |
                                       FaultBit(FaultPoint::kWrite) | FaultBit(FaultPoint::kRename) |
-                                      FaultBit(FaultPoint::kClose);
+                                      FaultBit(FaultPoint::kClose) | FaultBit(FaultPoint::kSync) |
+                                      FaultBit(FaultPoint::kCommit) | FaultBit(FaultPoint::kRemove);
 
 // What fails while a plan is armed. The points of the kinds in counted are numbered from 1 in the
 // order in which they are met; the one numbered failAt fails (none when failAt is 0, which only
-// counts them). The kinds in alwaysFailing fail at every call, uncounted, with alwaysError.
+// counts them). With die the numbered point does not fail: the process ends there, before the
+// call, at once and with the status kFaultDeathStatus (std::_Exit: no stream is flushed, no
+// destructor or exit handler runs), as a process that is killed ends. The kinds in alwaysFailing
+// fail at every call, uncounted, with alwaysError.
 struct FaultPlan {
   uint32_t counted = 0;
   uint64_t failAt = 0;
   int error = 0; // errno of the numbered failure; 0 picks the point's own (see above)
+  bool die = false;
   uint32_t alwaysFailing = 0;
   int alwaysError = 0;
 };

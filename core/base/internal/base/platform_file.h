@@ -1,7 +1,8 @@
-// The platform's files behind one small interface: open, read, write, seek, measure and close a
-// file, read a whole file, and the few name operations the file utilities need (status, remove,
-// rename, the current directory). Each platform implements it in one source file
-// (core/base/<platform>/platform_file.cpp); nothing here names a type of the platform.
+// The platform's files behind one small interface: open, read, write, seek, measure, flush and
+// close a file, read a whole file, replace one safely, and the few name operations the file
+// utilities need (status, remove, rename, the current directory). Each platform implements it in
+// one source file (core/base/<platform>/platform_file.cpp); nothing here names a type of the
+// platform.
 //
 // What a file is: a name is a file when it opens for reading and what it opens is not a directory.
 // OpenFile applies this rule to every open and IsFile answers it for a name, so FileExists,
@@ -24,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace VornCore::detail {
@@ -178,19 +180,100 @@ bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& byt
 // errno. Read at once after the failing call: the next call may change it.
 const char* LastErrorName();
 
-// Copies a whole file with the system's own copy where it has one (CopyFileA on Windows, which
-// carries the attributes along and leaves no partial target behind; an existing target is
-// replaced only when overwrite is true): kCopied, or kFailed with the reason as for any failed
-// call. kNotOffered where the system has no copy of its own (POSIX): the caller copies.
-enum class SystemCopy : uint8_t { kCopied, kFailed, kNotOffered };
-SystemCopy CopyWithTheSystem(const char* from, const char* to, bool overwrite);
+// Keeps the reason of a failure (errno, and the system's last error on Windows) while the code
+// that cleans up after it makes calls of its own; puts it back when it goes.
+class KeptError {
+public:
+  KeptError() noexcept;
+  ~KeptError();
+  KeptError(const KeptError&) = delete;
+  KeptError& operator=(const KeptError&) = delete;
+
+private:
+  int m_errno;
+  [[maybe_unused]] unsigned long m_system; // the system's last error, where it keeps one apart
+};
+
+// Writes the whole content of a file so that a failure or a crash at any moment leaves its name
+// holding the old bytes or the new ones, never neither and never a mix: the bytes go to a new
+// file beside the target (".<name>.vorn-" and six letters or digits, so that a leftover of a
+// crash is recognised and never taken for the name of a later save), which is flushed to the disk
+// and then renamed over the target; on POSIX systems the directory is flushed after the rename,
+// on Windows the rename itself writes through.
+//
+// Begin on a name, write the content through Get, then Commit; Abandon (or the destructor) removes
+// an unfinished file. A symbolic link stays as it is: the file it leads to is replaced. The file
+// replaced keeps its owner's view of it: a target that this process may not open for writing is
+// refused as an in-place write would refuse it, and the new file gets the old one's permission
+// bits (or the bits given). Where there is nothing to replace safely the writer writes in place,
+// through a file opened with the in-place mode given to Begin: a name that is not a regular file
+// (a FIFO, a device), links that cannot be followed, and a directory that refuses new files (the
+// target opens for writing, but no file can be made beside it).
+class ReplacingWriter {
+public:
+  // Permission bits that say "those of the file replaced, or of a new file made in place".
+  static constexpr uint32_t kKeepPermissions = 0xFFFFFFFFu;
+
+  ReplacingWriter() noexcept = default;
+  ~ReplacingWriter() { Abandon(); }
+  ReplacingWriter(const ReplacingWriter&) = delete;
+  ReplacingWriter& operator=(const ReplacingWriter&) = delete;
+
+  // Opens for writing the content that will replace name. With replace false the name must be
+  // free: an existing one fails (EEXIST) now, and one that appears meanwhile at Commit, which
+  // then never replaces it. inPlace is the mode of the in-place write (its createPermissions those
+  // of a new file); permissions are given to the file written, replaced or new (kKeepPermissions:
+  // see above). False (errno) when nothing could be opened.
+  bool Begin(const char* name, const FileOpenMode& inPlace, bool replace,
+             uint32_t permissions = kKeepPermissions);
+  NativeFile Get() const noexcept { return m_file.Get(); }
+  // Whether the content goes straight to the name (see above).
+  bool InPlace() const noexcept { return m_temporary.empty(); }
+  // Flushes the content to the disk and puts it under the name. False (errno) on any failure,
+  // after which the name holds the old bytes (or, written in place, what reached the file) and no
+  // temporary file stays. The flush of the directory after the rename is made, but its failure is
+  // not reported: by then the new bytes are on the disk and under the name.
+  bool Commit();
+  // Gives up: closes the file and removes it if it was made for this write.
+  void Abandon() noexcept;
+
+private:
+  bool OpenInPlace(const char* name, const FileOpenMode& mode);
+
+  PlatformFile m_file;
+  std::string m_target;    // where the content goes: the name, its links followed
+  std::string m_temporary; // the new file beside it; empty when writing in place
+  std::string m_directory; // the directory that holds both
+  uint32_t m_permissions = kKeepPermissions;
+  bool m_replace = true;
+  bool m_createdInPlace = false; // the in-place file is new: an abandoned write removes it
+  bool m_regularInPlace = false; // the in-place file is a regular one, flushed at Commit
+};
+
+// The name of the file that name leads to through symbolic links: name itself when it is no link
+// (or the system has none). For a link to a missing name, that name, where a write through the
+// link would make the file. An empty text when the links cannot be followed (a loop, a link that
+// cannot be read).
+std::string FollowLinks(const char* name);
+
+// Flushes what was written to the file down to the disk.
+bool SyncFile(NativeFile file);
+// Flushes a directory, so that a rename in it is on the disk. True where the system has no such
+// flush, or the directory cannot be opened to flush it.
+bool SyncDirectory(const char* directory);
+// Puts the finished file temporary in place of target, replacing it in one step.
+bool CommitReplacing(const char* temporary, const char* target);
+// Puts temporary under the name target only if that name is free (EEXIST), in one step where
+// the file system offers one.
+bool CommitNoReplace(const char* temporary, const char* target);
 
 // Removes a file's name; a directory is not removed.
 bool RemoveFile(const char* name);
 // Renames from to to, replacing what to names.
 bool RenameFile(const char* from, const char* to);
-// Renames from to to unless to exists (EEXIST). Where the system cannot rename without replacing
-// in one step, the test for the target and the rename are two steps.
+// Renames from to to unless to exists (EEXIST). Where the file system cannot rename without
+// replacing in one step, a second name is made with a hard link and the first one removed; only
+// where it has no hard links either are the test for the target and the rename two steps.
 bool RenameNoReplace(const char* from, const char* to);
 
 // The separator the platform writes between the parts of a path ('/'; '\\' on Windows), and

@@ -88,14 +88,17 @@ VORN_CORE_API bool ReadFile(uint32_t handle, void* buffer, uint32_t size, uint32
 
 // Deletes a file; a directory is not deleted (the Unknown error line).
 VORN_CORE_API bool DeleteFileA(const String& name);
-// Copies the contents and the permission bits of from to to (an existing target of another owner
-// keeps its bits). An existing target is replaced only when overwrite is true; a copy onto the
-// source itself fails. A failed copy leaves no partial target behind: a target it had begun to
-// write is removed, so an existing target that was being replaced is gone too (it is left as it
-// was only when the copy fails before opening it).
+// Copies the contents and the permission bits of from to to. An existing target is replaced only
+// when overwrite is true; a copy onto the source itself fails. The copy is written to a new file
+// beside the target, flushed to the disk and only then renamed over it, so a failed or
+// interrupted copy leaves no partial target: an existing one keeps its old bytes (a symbolic link
+// stays and the file it leads to is the one replaced). A FIFO, a device and a file in a directory
+// that refuses new files are written in place (an existing target of another owner then keeps
+// its bits).
 VORN_CORE_API bool VornCopyFile(const String& from, const String& to, bool overwrite);
-// Renames from to to, across file systems by copy and delete for a plain file. Fails when to
-// exists: nothing is ever replaced.
+// Renames from to to, across file systems by copy and delete for a plain file: the complete copy
+// takes the name only while it is free, then the source is removed. Fails when to exists:
+// nothing is ever replaced.
 VORN_CORE_API bool MoveFileA(const String& from, const String& to);
 // The FILE_ATTRB_ bits of a file or directory (symbolic links followed), or FILE_ATTRB_INVALID
 // when it cannot be examined. Nothing is logged.

@@ -279,12 +279,12 @@ public:
 
   // Writes the bare content (no header, size or terminator). mode is a C stream mode; null means
   // "wb", "ab" appends. False if the file cannot be opened, a cell is not written whole or the
-  // close reports an error (some file systems report a failed write only there). A false export
-  // that opened the file has changed it all the same: with "wb" the old content is gone and the
-  // file holds the bytes written before the failure (all of them when only the close failed);
-  // with "ab" they follow the old content. Nothing in the file tells it from a complete one, so a
-  // host that must keep its last good save exports to another name and, after true, deletes the
-  // old file and moves the new one into its place (DeleteFileA, MoveFileA).
+  // close reports an error (some file systems report a failed write only there). A mode that
+  // empties the file ("wb", "w", "w+") replaces a regular file only once the new content is
+  // complete and flushed to the disk: after a false export, or a crash at any moment, the name
+  // holds the old file or the new one, whole (a temporary ".<name>.vorn-XXXXXX" may be left
+  // beside it). A FIFO, a device, a file in a directory that refuses new files and every append
+  // are written in place: a false export has then changed the file all the same.
   bool ExportToDisk(const char* fileName, const char* mode = nullptr);
   // Writes the content at the stream's current place; false on a short write. The bytes go
   // through the stream's buffer, so a failure the system reports only when that buffer is

@@ -121,14 +121,15 @@ public:
     return id;
   }
 
-  // The zero-terminated text in place, as CIOStorage::GetString finds it.
+  // The zero-terminated text in place, as CIOStorage::GetString finds it: a text ending in the
+  // next 32 bytes is found in place, a longer one by memchr.
   unsigned char* GetString() {
     ClearBits();
     unsigned char* start = m_buffer + m_used;
     const std::size_t rest = m_size - m_used;
     std::size_t length = kInlineTextScan;
     if (rest >= kInlineTextScan) length = detail::FirstZeroOf32(start);
-    if (length == kInlineTextScan) {
+    if (__builtin_expect(length == kInlineTextScan, 0)) {
       const void* zero = std::memchr(start, 0, rest);
       if (zero == nullptr) {
         // The zero byte after every buffer ends the text.
@@ -240,7 +241,7 @@ private:
     unsigned char* at = m_buffer + m_used;
     p = at;
     m_position = at;
-    if (n > m_size - m_used) {
+    if (__builtin_expect(n > m_size - m_used, 0)) {
       m_used = m_size;
       m_overrun = true;
       return false;

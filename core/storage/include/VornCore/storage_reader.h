@@ -74,9 +74,10 @@ class CStorageReader {
 public:
   explicit CStorageReader(CIOStorage& storage)
       : m_storage(storage), m_cell(storage.m_currentCell), m_buffer(m_cell->buffer),
-        m_position(storage.m_position), m_used(m_cell->usedSize), m_size(m_cell->maxSize),
-        m_writeBits(storage.m_bitState), m_readMask(storage.m_readMask),
-        m_readByte(storage.m_readByte), m_overrun(storage.m_overrun) {}
+        m_cursor(m_buffer + m_cell->usedSize), m_end(m_buffer + m_cell->maxSize),
+        m_position(storage.m_position), m_writeBits(storage.m_bitState),
+        m_readMask(storage.m_readMask), m_readByte(storage.m_readByte),
+        m_overrun(storage.m_overrun) {}
   ~CStorageReader() { Commit(); }
   CStorageReader(const CStorageReader&) = delete;
   CStorageReader& operator=(const CStorageReader&) = delete;
@@ -84,7 +85,7 @@ public:
   // Hands the cursor, position, bit state and overrun flag back to the storage; the reader reads
   // on from them.
   void Commit() {
-    m_cell->usedSize = m_used;
+    m_cell->usedSize = GetCellUsedSize();
     m_storage.m_position = m_position;
     m_storage.m_bitState = m_writeBits;
     m_storage.m_readMask = m_readMask;
@@ -125,8 +126,8 @@ public:
   // next 32 bytes is found in place, a longer one by memchr.
   unsigned char* GetString() {
     ClearBits();
-    unsigned char* start = m_buffer + m_used;
-    const std::size_t rest = m_size - m_used;
+    unsigned char* start = m_cursor;
+    const std::size_t rest = static_cast<std::size_t>(m_end - start);
     std::size_t length = kInlineTextScan;
     if (rest >= kInlineTextScan) length = detail::FirstZeroOf32(start);
     if (__builtin_expect(length == kInlineTextScan, 0)) {
@@ -134,14 +135,14 @@ public:
       if (zero == nullptr) {
         // The zero byte after every buffer ends the text.
         m_position = rest != 0 ? start + rest - 1 : start;
-        m_used = m_size;
+        m_cursor = m_end;
         m_overrun = true;
         return start;
       }
       length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - start);
     }
     m_position = start + length;
-    m_used += static_cast<uint32_t>(length + 1);
+    m_cursor = start + length + 1;
     return start;
   }
 
@@ -150,12 +151,12 @@ public:
   unsigned int GetBlock(void* out, unsigned int count) {
     if (out == nullptr) return 0;
     ClearBits();
-    const unsigned int left = m_size - m_used;
+    const unsigned int left = GetCellRemainingSize();
     const unsigned int copied = count < left ? count : left;
-    unsigned char* start = m_buffer + m_used;
+    unsigned char* start = m_cursor;
     if (copied != 0) std::memcpy(out, start, copied);
     m_position = copied != 0 ? start + copied - 1 : start;
-    m_used += copied;
+    m_cursor += copied;
     if (copied < count) m_overrun = true;
     return copied;
   }
@@ -208,16 +209,17 @@ public:
 
   bool HasOverrun() const { return m_overrun; }
   // The cursor (bytes of the cell read so far), what is left after it, and its address.
-  unsigned int GetCellUsedSize() const { return m_used; }
-  unsigned int GetCellRemainingSize() const { return m_size - m_used; }
-  void* GetAddress() const { return m_buffer + m_used; }
+  unsigned int GetCellUsedSize() const { return static_cast<unsigned int>(m_cursor - m_buffer); }
+  unsigned int GetCellRemainingSize() const { return static_cast<unsigned int>(m_end - m_cursor); }
+  void* GetAddress() const { return m_cursor; }
+  unsigned int GetCellMaxSize() const { return static_cast<unsigned int>(m_end - m_buffer); }
   // CIOStorage::Reset: clears the overrun flag and moves the cursor to offset if it lies in the
   // cell.
   CStorageReader& Reset(unsigned int offset) {
     m_overrun = false;
-    if (offset < m_size) {
-      m_used = offset;
-      m_position = m_buffer + offset;
+    if (offset < GetCellMaxSize()) {
+      m_cursor = m_buffer + offset;
+      m_position = m_cursor;
     }
     return *this;
   }
@@ -225,7 +227,7 @@ public:
   void* GetChunk(const char* name) {
     Commit();
     void* found = m_storage.GetChunk(name);
-    m_used = m_cell->usedSize;
+    m_cursor = m_buffer + m_cell->usedSize;
     return found;
   }
 
@@ -238,15 +240,15 @@ private:
   }
   bool ReadAccess(unsigned int n, const unsigned char*& p) {
     ClearBits();
-    unsigned char* at = m_buffer + m_used;
+    unsigned char* at = m_cursor;
     p = at;
     m_position = at;
-    if (__builtin_expect(n > m_size - m_used, 0)) {
-      m_used = m_size;
+    if (__builtin_expect(n > static_cast<std::size_t>(m_end - at), 0)) {
+      m_cursor = m_end;
       m_overrun = true;
       return false;
     }
-    m_used += n;
+    m_cursor = at + n;
     return true;
   }
   template <class U> U ReadUnsigned() {
@@ -269,11 +271,11 @@ private:
   template <class U> unsigned int ReadImages(void* out, unsigned int count, std::size_t size) {
     if (count == 0) return 0;
     ClearBits();
-    unsigned char* start = m_buffer + m_used;
-    const std::size_t fit = (m_size - m_used) / size;
+    unsigned char* start = m_cursor;
+    const std::size_t fit = static_cast<std::size_t>(m_end - start) / size;
     const std::size_t n = count < fit ? count : fit;
     detail::LoadLittleArray<U>(out, start, n * size / sizeof(U));
-    m_used += static_cast<uint32_t>(n * size);
+    m_cursor = start + n * size;
     if (n == count) {
       m_position = start + (n - 1) * size;
       return count;
@@ -281,8 +283,8 @@ private:
     // The values past the end read as zero; the first of them leaves the position at the cursor,
     // any further one at the end.
     std::memset(static_cast<unsigned char*>(out) + n * size, 0, (count - n) * size);
-    m_position = count - n == 1 ? m_buffer + m_used : m_buffer + m_size;
-    m_used = m_size;
+    m_position = count - n == 1 ? m_cursor : m_end;
+    m_cursor = m_end;
     m_overrun = true;
     return static_cast<unsigned int>(n);
   }
@@ -290,9 +292,9 @@ private:
   CIOStorage& m_storage;
   CIOStorage::CustomCell* m_cell;
   unsigned char* m_buffer;
+  unsigned char* m_cursor; // the cell's used size, as an address
+  unsigned char* m_end;    // the end of the cell's buffer
   unsigned char* m_position;
-  uint32_t m_used;
-  uint32_t m_size;
   uint16_t m_writeBits; // bits pending from StoreBit, dropped by the first byte read
   uint16_t m_readMask;
   uint8_t m_readByte;

@@ -15,10 +15,11 @@
 //   } // the cursor is back in `out`
 //   const void* block = out.Collapse();
 //
-// Only the rare paths (a new cell, a text running on into new cells, the address stack) call into
-// the library, with the writer's state passed by value, so the writer itself never escapes and
-// its fields stay in registers. The bulk stores (StoreInts, StoreFloats, ...) store count values
-// as count single stores would: each whole in one cell, one copy per cell.
+// The hot paths are forced inline: a call that takes the writer's address would make the compiler
+// keep its fields in memory. Only the rare paths (a new cell, a text running on into new cells, the
+// address stack) call into the library, with the writer's state passed by value, so the writer
+// itself never escapes and its fields stay in registers. The bulk stores (StoreInts, StoreFloats,
+// ...) store count values as count single stores would: each whole in one cell, one copy per cell.
 //
 // One cursor object at a time per storage, and the storage itself is not used while it lives,
 // except after Commit() and before the writer's next store (its destruction hands its state back
@@ -91,19 +92,19 @@ public:
     return *this;
   }
   // Texts: the characters alone; null or empty texts write nothing.
-  CStorageWriter& Store(const char* text) {
+  [[gnu::always_inline]] CStorageWriter& Store(const char* text) {
     if (m_bitState != 0) EndBits();
     if (text != nullptr) AppendText(text, std::strlen(text));
     return *this;
   }
-  CStorageWriter& Store(std::string_view text) {
+  [[gnu::always_inline]] CStorageWriter& Store(std::string_view text) {
     if (m_bitState != 0) EndBits();
     AppendText(text.data(), text.size());
     return *this;
   }
   CStorageWriter& Store(const String& text) { return Store(text.Get()); }
   // count bytes of data; null data does nothing at all (not even completing pending bits).
-  CStorageWriter& Store(const void* data, unsigned int count) {
+  [[gnu::always_inline]] CStorageWriter& Store(const void* data, unsigned int count) {
     if (data == nullptr) return *this;
     if (m_bitState != 0) EndBits();
     AppendText(static_cast<const char*>(data), count);
@@ -184,7 +185,7 @@ public:
     for (unsigned int i = count; i-- > 0;) StoreBit(i < 32 && ((value >> i) & 1u) != 0);
     return *this;
   }
-  CStorageWriter& EndBits() {
+  [[gnu::always_inline]] CStorageWriter& EndBits() {
     if (m_bitState != 0) {
       const uint8_t byte = static_cast<uint8_t>(m_bitByte << (8 - m_bitState));
       *Reserve(1) = byte;
@@ -234,7 +235,7 @@ private:
     m_bitState = m_storage.m_bitState;
     m_bitByte = m_storage.m_bitByte;
   }
-  unsigned char* Reserve(unsigned int n) {
+  [[gnu::always_inline]] unsigned char* Reserve(unsigned int n) {
     if (n > m_size - m_used) {
       // A refused value goes to a scratch place outside the storage.
       if (!Grow(m_storage, m_used, n)) return CIOStorage::Discarded();
@@ -245,7 +246,7 @@ private:
     m_position = p;
     return p;
   }
-  void AppendText(const char* text, std::size_t n) {
+  [[gnu::always_inline]] void AppendText(const char* text, std::size_t n) {
     // 1 <= n <= free in one test: n - 1 wraps for an empty text.
     if (n - 1 < std::size_t{m_size - m_used}) {
       unsigned char* to = m_buffer + m_used;
@@ -258,12 +259,12 @@ private:
       m_position = m_storage.m_position;
     }
   }
-  template <class U> CStorageWriter& StoreUnsigned(U value) {
+  template <class U> [[gnu::always_inline]] CStorageWriter& StoreUnsigned(U value) {
     if (m_bitState != 0) EndBits();
     detail::PutLittle(Reserve(sizeof(U)), value);
     return *this;
   }
-  template <class T> CStorageWriter& StoreFloats(const T& value) {
+  template <class T> [[gnu::always_inline]] CStorageWriter& StoreFloats(const T& value) {
     if (m_bitState != 0) EndBits();
     detail::PutFloats(Reserve(sizeof(T)), value);
     return *this;

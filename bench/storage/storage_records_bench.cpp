@@ -519,4 +519,35 @@ void BM_Memcpy_GetInts(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy_GetInts)->Unit(benchmark::kMicrosecond);
 
+// The memcpy reader above copies a name of known length; a reader of zero-terminated texts must
+// find each one's end, and its next record starts there. This one finds it as GetString does (the
+// first 32 bytes in place, a branch per byte) and checks nothing else: the floor of any reader of
+// these records that takes the texts as they are stored.
+void BM_ByteVector_ReadRecordsFindingNames(benchmark::State& state) {
+  const std::vector<uint8_t>& image = GetImage();
+  for (auto _ : state) {
+    const uint8_t* p = image.data();
+    unsigned sum = 0;
+    float fsum = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      int id;
+      std::memcpy(&id, p, 4);
+      sum += static_cast<unsigned>(id);
+      VornCore::CVector3 v;
+      std::memcpy(&v, p + 4, 12);
+      fsum += v.x + v.y + v.z;
+      VornCore::CQuat q;
+      std::memcpy(&q, p + 16, 16);
+      fsum += q.x + q.y + q.z + q.w;
+      const unsigned char* name = p + 32;
+      sum += name[15];
+      p = name + VornCore::detail::FirstZeroOf32(name) + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fsum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ByteVector_ReadRecordsFindingNames)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -3,6 +3,8 @@
 // field. Both sides hold the same 49-byte images, so most values lie at unaligned offsets.
 #include <VornCore/quaternion.h>
 #include <VornCore/storage.h>
+#include <VornCore/storage_reader.h>
+#include <VornCore/storage_writer.h>
 #include <VornCore/vector.h>
 
 #include <benchmark/benchmark.h>
@@ -106,6 +108,33 @@ void BM_ByteVector_WriteRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ByteVector_WriteRecords)->Unit(benchmark::kMicrosecond);
+
+// The same records through a cursor object, which keeps the cursor in registers.
+void WriteThroughCursor(VornCore::CIOStorage& s, const std::vector<Record>& records) {
+  VornCore::CStorageWriter w(s);
+  for (const Record& r : records)
+    w.Store(r.id).Store(r.position).Store(r.rotation).Store(r.name).Store('\0');
+}
+
+void BM_StorageWriter_WriteRecords(benchmark::State& state) {
+  KeepFreedBlocks();
+  const std::vector<Record>& records = GetRecords();
+  for (auto _ : state) {
+    VornCore::CIOStorage s;
+    WriteThroughCursor(s, records);
+    void* block = s.Collapse();
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+  }
+  // One more round, untimed, checked against the image.
+  VornCore::CIOStorage s;
+  WriteThroughCursor(s, records);
+  const uint8_t* block = static_cast<const uint8_t*>(s.Collapse());
+  if (std::vector<uint8_t>(block, block + s.GetSize()) != GetImage())
+    state.SkipWithError("the writer's block differs from the image");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_StorageWriter_WriteRecords)->Unit(benchmark::kMicrosecond);
 
 // The floor of an exactly equivalent writer for the same mix. Cells that never move: the first of
 // 4096 bytes, each further one twice the size of the one before (at least the value's size, all
@@ -291,6 +320,32 @@ void BM_Storage_ReadRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_Storage_ReadRecords)->Unit(benchmark::kMicrosecond);
 
+void BM_StorageReader_ReadRecords(benchmark::State& state) {
+  const std::vector<uint8_t>& image = GetImage();
+  VornCore::CIOStorage s;
+  s.LoadBuffer(image.data(), static_cast<unsigned>(image.size()));
+  for (auto _ : state) {
+    s.Reset(0);
+    VornCore::CStorageReader in(s);
+    unsigned sum = 0;
+    float fsum = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      sum += static_cast<unsigned>(in.GetInt());
+      const VornCore::CVector3 v = in.GetVector3();
+      fsum += v.x + v.y + v.z;
+      const VornCore::CQuat q = in.GetQuat();
+      fsum += q.x + q.y + q.z + q.w;
+      const unsigned char* name = in.GetString();
+      sum += name[15];
+    }
+    if (in.HasOverrun()) state.SkipWithError("the reader ran past the image");
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fsum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_StorageReader_ReadRecords)->Unit(benchmark::kMicrosecond);
+
 // The floor of an exactly equivalent checked reader for the same mix: a cursor kept in memory
 // (one bounds check, one cursor store and one store of the value's start per read), floats at an
 // unaligned offset copied to an aligned side place, the name found as GetString finds it. Byte
@@ -407,5 +462,92 @@ void BM_ByteVector_ReadRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ByteVector_ReadRecords)->Unit(benchmark::kMicrosecond);
+
+// A stream of 1,000,000 ints copied into an array of the caller's, 256 at a time: through
+// GetInts, and with one memcpy per group from a byte vector holding the same images.
+constexpr unsigned kStreamInts = 1000000;
+constexpr unsigned kIntGroup = 256;
+
+const std::vector<uint8_t>& GetIntImage() {
+  static const std::vector<uint8_t> image = [] {
+    std::vector<uint8_t> bytes(std::size_t{kStreamInts} * 4);
+    for (unsigned i = 0; i < kStreamInts; ++i) {
+      const int v = static_cast<int>(i * 2654435761u);
+      std::memcpy(&bytes[std::size_t{i} * 4], &v, 4);
+    }
+    return bytes;
+  }();
+  return image;
+}
+
+void BM_StorageReader_GetInts(benchmark::State& state) {
+  const std::vector<uint8_t>& image = GetIntImage();
+  VornCore::CIOStorage s;
+  s.LoadBuffer(image.data(), static_cast<unsigned>(image.size()));
+  std::vector<int> values(kStreamInts);
+  for (auto _ : state) {
+    s.Reset(0);
+    VornCore::CStorageReader in(s);
+    for (unsigned i = 0; i < kStreamInts; i += kIntGroup) {
+      const unsigned n = kStreamInts - i < kIntGroup ? kStreamInts - i : kIntGroup;
+      in.GetInts(&values[i], n);
+    }
+    if (in.HasOverrun()) state.SkipWithError("the reader ran past the image");
+    benchmark::DoNotOptimize(values.data());
+    benchmark::ClobberMemory();
+  }
+  if (std::memcmp(values.data(), image.data(), image.size()) != 0)
+    state.SkipWithError("GetInts read other values");
+  state.SetBytesProcessed(state.iterations() * int64_t{kStreamInts} * 4);
+}
+BENCHMARK(BM_StorageReader_GetInts)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy_GetInts(benchmark::State& state) {
+  const std::vector<uint8_t>& image = GetIntImage();
+  std::vector<int> values(kStreamInts);
+  for (auto _ : state) {
+    const uint8_t* p = image.data();
+    for (unsigned i = 0; i < kStreamInts; i += kIntGroup) {
+      const unsigned n = kStreamInts - i < kIntGroup ? kStreamInts - i : kIntGroup;
+      std::memcpy(&values[i], p, std::size_t{n} * 4);
+      p += std::size_t{n} * 4;
+    }
+    benchmark::DoNotOptimize(values.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kStreamInts} * 4);
+}
+BENCHMARK(BM_Memcpy_GetInts)->Unit(benchmark::kMicrosecond);
+
+// The memcpy reader above copies a name of known length; a reader of zero-terminated texts must
+// find each one's end, and its next record starts there. This one finds it as GetString does (the
+// first 32 bytes in place, a branch per byte) and checks nothing else: the floor of any reader of
+// these records that takes the texts as they are stored.
+void BM_ByteVector_ReadRecordsFindingNames(benchmark::State& state) {
+  const std::vector<uint8_t>& image = GetImage();
+  for (auto _ : state) {
+    const uint8_t* p = image.data();
+    unsigned sum = 0;
+    float fsum = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      int id;
+      std::memcpy(&id, p, 4);
+      sum += static_cast<unsigned>(id);
+      VornCore::CVector3 v;
+      std::memcpy(&v, p + 4, 12);
+      fsum += v.x + v.y + v.z;
+      VornCore::CQuat q;
+      std::memcpy(&q, p + 16, 16);
+      fsum += q.x + q.y + q.z + q.w;
+      const unsigned char* name = p + 32;
+      sum += name[15];
+      p = name + VornCore::detail::FirstZeroOf32(name) + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fsum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ByteVector_ReadRecordsFindingNames)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -114,12 +114,60 @@ CIOStorage::CIOStorage(CIOStorage& source)
   CopyFrom(source);
 }
 
+CIOStorage::CIOStorage(CIOStorage&& source) noexcept { MoveFrom(source); }
+
 CIOStorage::~CIOStorage() { Empty(); }
 
 CIOStorage& CIOStorage::operator=(CIOStorage& source) {
   if (&source == this) return *this;
   CopyFrom(source); // discards the own content once the copy is made
   return *this;
+}
+
+CIOStorage& CIOStorage::operator=(CIOStorage&& source) noexcept {
+  if (&source == this) return *this;
+  Empty();
+  MoveFrom(source);
+  return *this;
+}
+
+namespace {
+// The buffer of every storage's m_noCells: its 0 bytes are never written, and the zero after them
+// ends a text read there.
+unsigned char g_noBytes[1] = {0};
+} // namespace
+
+// Every member is taken here; the source then holds nothing of its own and stands on its m_noCells.
+void CIOStorage::MoveFrom(CIOStorage& source) noexcept {
+  const bool sourceHasCells = source.m_firstCell != nullptr;
+  m_firstCell = source.m_firstCell;
+  m_currentCell = sourceHasCells ? source.m_currentCell : &m_noCells;
+  m_collapseBlock = source.m_collapseBlock;
+  m_addressStack = source.m_addressStack;
+  m_position = sourceHasCells ? source.m_position : g_noBytes;
+  m_addressCount = source.m_addressCount;
+  m_addressCapacity = source.m_addressCapacity;
+  m_bitState = source.m_bitState;
+  m_readMask = source.m_readMask;
+  m_bitByte = source.m_bitByte;
+  m_readByte = source.m_readByte;
+  m_overrun = source.m_overrun;
+  m_identities = source.m_identities;
+  m_zeros = source.m_zeros;
+  m_noCells = CustomCell{nullptr, g_noBytes, 0, 0, nullptr};
+
+  source.m_noCells = CustomCell{nullptr, g_noBytes, 0, 0, nullptr};
+  source.m_firstCell = nullptr;
+  source.m_currentCell = &source.m_noCells;
+  source.m_collapseBlock = nullptr;
+  source.m_addressStack = nullptr;
+  source.m_position = g_noBytes;
+  source.m_addressCount = source.m_addressCapacity = 0;
+  source.m_bitState = source.m_readMask = 0;
+  source.m_bitByte = source.m_readByte = 0;
+  source.m_overrun = false;
+  source.m_identities = nullptr;
+  source.m_zeros = ZeroValues();
 }
 
 // The new cell is made and filled before the old content is discarded: data may lie in memory this
@@ -159,7 +207,8 @@ void CIOStorage::Empty() {
 
 bool CIOStorage::NewBlock(CustomCell* previous, unsigned int size) {
   CustomCell* cell = MakeCell(size, true);
-  if (previous != nullptr)
+  // m_noCells is no part of the chain: a storage standing on it starts a chain of its own.
+  if (previous != nullptr && previous != &m_noCells)
     previous->next = cell;
   else
     m_firstCell = cell;

@@ -58,3 +58,5 @@
 // Storage and compression
 #include <VornCore/compressor.h>
 #include <VornCore/storage.h>
+#include <VornCore/storage_reader.h>
+#include <VornCore/storage_writer.h>

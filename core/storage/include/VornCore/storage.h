@@ -85,12 +85,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 namespace VornCore {
 
 class String;
 class UniqueID;
+class CStorageReader;
+class CStorageWriter;
 
 namespace detail {
 
@@ -251,9 +254,16 @@ public:
   // source is collapsed for this, which is why it is not const: its pending bits are completed,
   // its collapse block is remade and its pushed addresses are forgotten.
   CIOStorage(CIOStorage& source);
+  // Takes source's content as it stands (cells, cursor, pending bits, pushed addresses, collapse
+  // block, overrun flag): nothing is copied, so pointers into the content stay valid and now belong
+  // to this storage. source is left empty, as after Clean, but holds no cell until it is written to
+  // or loaded again (GetCellMaxSize is 0 and every reader overruns).
+  CIOStorage(CIOStorage&& source) noexcept;
   ~CIOStorage();
   // Replaces the own content by a copy made as the copy constructor makes it.
   CIOStorage& operator=(CIOStorage& source);
+  // Discards the own content and takes source's as the move constructor does.
+  CIOStorage& operator=(CIOStorage&& source) noexcept;
 
   // The four operations that replace the content (assignment above and the three below) make the
   // new cell before they discard the old content. So the file name or data may lie in this
@@ -345,6 +355,12 @@ public:
   CIOStorage& Store(const char* text) {
     if (m_bitState != 0) EndBits();
     if (text != nullptr) AppendText(text, std::strlen(text));
+    return *this;
+  }
+  // The characters alone, as Store(const char*) writes them; zero bytes among them are stored too.
+  CIOStorage& Store(std::string_view text) {
+    if (m_bitState != 0) EndBits();
+    AppendText(text.data(), text.size());
     return *this;
   }
   CIOStorage& Store(const String& text);
@@ -515,6 +531,10 @@ public:
   void* GetChunk(const char* name);
 
 private:
+  // The cursor objects keep the cursor in themselves and hand it back through these fields.
+  friend class CStorageReader;
+  friend class CStorageWriter;
+
   struct PushedAddress {
     unsigned char* address;
     unsigned char* cellEnd; // the end of the cell holding address: a patch never passes it
@@ -525,6 +545,9 @@ private:
   void Empty();
   bool NewBlock(CustomCell* previous, unsigned int size);
   void CopyFrom(CIOStorage& source);
+  // The whole of a move, member by member: takes every field of source and leaves source standing
+  // on its own m_noCells.
+  void MoveFrom(CIOStorage& source) noexcept;
   static bool SaveCell(const CustomCell* cell, FILE* stream);
 
   // Chains a new cell if n more bytes do not fit in the current one; false when the cells cannot
@@ -678,6 +701,10 @@ private:
   bool m_truncatedLong = false; // a long stored was cut to 32 bits (HasTruncatedLong)
   IdentityCopies* m_identities; // the UniqueIDs GetUniqueID returned; made on need
   ZeroValues m_zeros;
+  // The cell of 0 bytes a storage stands on once its content has been moved away: no cell is
+  // allocated for it, so a move cannot fail. It is never part of the chain (m_firstCell is null
+  // then), and the first value written chains a real cell in its place.
+  CustomCell m_noCells{};
 };
 
 } // namespace VornCore

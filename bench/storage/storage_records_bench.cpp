@@ -524,7 +524,12 @@ BENCHMARK(BM_Memcpy_GetInts)->Unit(benchmark::kMicrosecond);
 // first 32 bytes in place, a branch per byte) and checks nothing else: the floor of any reader of
 // these records that takes the texts as they are stored.
 void BM_ByteVector_ReadRecordsFindingNames(benchmark::State& state) {
-  const std::vector<uint8_t>& image = GetImage();
+  // The in-place search reads 32 bytes: padding lets the last names be found the same way.
+  static const std::vector<uint8_t> image = [] {
+    std::vector<uint8_t> padded = GetImage();
+    padded.resize(padded.size() + 32);
+    return padded;
+  }();
   for (auto _ : state) {
     const uint8_t* p = image.data();
     unsigned sum = 0;

@@ -152,6 +152,7 @@ void CIOStorage::MoveFrom(CIOStorage& source) noexcept {
   m_bitByte = source.m_bitByte;
   m_readByte = source.m_readByte;
   m_overrun = source.m_overrun;
+  m_truncatedLong = source.m_truncatedLong;
   m_identities = source.m_identities;
   m_zeros = source.m_zeros;
   m_noCells = CustomCell{nullptr, g_noBytes, 0, 0, nullptr};
@@ -166,6 +167,7 @@ void CIOStorage::MoveFrom(CIOStorage& source) noexcept {
   source.m_bitState = source.m_readMask = 0;
   source.m_bitByte = source.m_readByte = 0;
   source.m_overrun = false;
+  source.m_truncatedLong = false;
   source.m_identities = nullptr;
   source.m_zeros = ZeroValues();
 }

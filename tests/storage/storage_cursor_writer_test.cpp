@@ -4,6 +4,7 @@
 // storage written directly in between. The images, sizes and cells must be the same.
 #include "storage/storage_bytes.h"
 
+#include <VornCore/log.h>
 #include <VornCore/storage.h>
 #include <VornCore/storage_writer.h>
 #include <VornCore/string.h>
@@ -43,6 +44,8 @@ enum Op {
   kDouble,
   kLongLong,
   kUnsignedLongLong,
+  kLong,
+  kUnsignedLong,
   kVector2,
   kUV,
   kVector3,
@@ -152,6 +155,14 @@ template <class Writer> bool Do(Writer& w, const Step& s, CIOStorage& other) {
     break;
   case kUnsignedLongLong:
     w.Store(static_cast<unsigned long long>(v));
+    break;
+  // Where long has 64 bits, about half of these do not fit 4 bytes and are reported.
+  case kLong:
+    w.Store((v & 1) != 0 ? static_cast<long>(static_cast<int32_t>(v)) : static_cast<long>(v));
+    break;
+  case kUnsignedLong:
+    w.Store((v & 1) != 0 ? static_cast<unsigned long>(static_cast<uint32_t>(v))
+                         : static_cast<unsigned long>(v));
     break;
   case kVector2:
     w.Store(CVector2(FloatOf(v), 2.f));
@@ -303,6 +314,9 @@ Step RandomStep(std::mt19937& rng) {
 } // namespace
 
 TEST(CStorageWriter, WritesTheBytesTheStorageWrites) {
+  // The longs cut to 32 bits are logged; their boxes would only fill the test's output.
+  const bool boxes = VornCore::IsEnabledMessageBoxOnCriticalLog();
+  VornCore::DisableMessageBoxOnCriticalLog();
   std::mt19937 rng(28);
   for (int round = 0; round < 300; ++round) {
     // First cells of 0 to 24 bytes: most values meet a cell boundary somewhere.
@@ -344,7 +358,9 @@ TEST(CStorageWriter, WritesTheBytesTheStorageWrites) {
     actual.PopAddressAndStore(static_cast<unsigned char>(0xEE));
     ASSERT_EQ(expected.GetCellMaxSize(), actual.GetCellMaxSize()) << "round " << round;
     ASSERT_EQ(VornTest::Content(expected), VornTest::Content(actual)) << "round " << round;
+    ASSERT_EQ(expected.HasTruncatedLong(), actual.HasTruncatedLong()) << "round " << round;
   }
+  if (boxes) VornCore::EnableMessageBoxOnCriticalLog();
 }
 
 TEST(CStorageWriter, PatchesPlaceholdersAcrossCells) {

@@ -68,6 +68,16 @@ public:
   }
   CStorageWriter& Store(int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
   CStorageWriter& Store(unsigned int value) { return StoreUnsigned(static_cast<uint32_t>(value)); }
+  // 4 bytes on every host, as CIOStorage stores them: a value beyond 32 bits is cut and the
+  // storage reports it (HasTruncatedLong).
+  CStorageWriter& Store(long value) {
+    if (!detail::FitsFourBytes(value)) m_storage.NoteTruncatedLong(value);
+    return StoreUnsigned(static_cast<uint32_t>(value));
+  }
+  CStorageWriter& Store(unsigned long value) {
+    if (!detail::FitsFourBytes(value)) m_storage.NoteTruncatedLong(value);
+    return StoreUnsigned(static_cast<uint32_t>(value));
+  }
   CStorageWriter& Store(float value) { return StoreUnsigned(detail::FloatBits(value)); }
   CStorageWriter& Store(double value) {
     uint64_t bits;

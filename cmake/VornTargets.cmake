@@ -58,6 +58,20 @@ if(VORN_FUZZ)
   target_compile_options(vorn_sanitize INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# Installed, the libraries and programs find the Vorn libraries through run paths relative to their
+# own place, so that an install into any prefix works: VORN_LIBRARY_RPATH for the libraries (beside
+# each other), VORN_PROGRAM_RPATH for the programs (the library folder seen from the bin folder).
+# An install whose library folder is one the toolchain searches by itself (the Debian packages'
+# /usr/lib/<triplet>) carries no run path at all, as the distribution's policy asks.
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  set(VORN_LIBRARY_RPATH "")
+  set(VORN_PROGRAM_RPATH "")
+else()
+  file(RELATIVE_PATH vorn_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+  set(VORN_LIBRARY_RPATH "$ORIGIN")
+  set(VORN_PROGRAM_RPATH "$ORIGIN/${vorn_bin_to_lib}")
+endif()
+
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
 # and exact float rounding (no contraction into fused multiply-adds).
@@ -108,6 +122,9 @@ function(vorn_add_library name alias)
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/exports.map.in ${map} @ONLY)
     target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+    # Every shared object names the C library it is built for, also one whose own code takes
+    # nothing from it directly (VornImport), which the linker would otherwise leave out.
+    target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
   set_target_properties(${name} PROPERTIES VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})

@@ -72,6 +72,15 @@ else()
   set(VORN_PROGRAM_RPATH "$ORIGIN/${vorn_bin_to_lib}")
 endif()
 
+# clang-tidy runs on each library source as it compiles, with the checks of .clang-tidy, whose
+# findings are errors. It reads the compiler's command line, so it goes with Clang builds only.
+if(VORN_CLANG_TIDY)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VORN_CLANG_TIDY needs a Clang build (clang-tidy reads its command line)")
+  endif()
+  find_program(VORN_CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
+endif()
+
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
 # and exact float rounding (no contraction into fused multiply-adds).
@@ -165,6 +174,9 @@ function(vorn_add_layer name)
   target_link_libraries(${name} PUBLIC ${ARG_BELOW}
     PRIVATE vorn_warnings vorn_library_warnings vorn_float_rounding vorn_platform_types
     vorn_sanitize)
+  if(VORN_CLANG_TIDY)
+    set_target_properties(${name} PROPERTIES CXX_CLANG_TIDY "${VORN_CLANG_TIDY_PROGRAM};--quiet")
+  endif()
   if(VORN_FAULT_TESTS)
     # The fault points, for every build of the objects: the tests' static build and the shared
     # library of this tree. The tests that link the layer see the seam's interface as well.

@@ -210,10 +210,11 @@ endfunction()
 # vorn_add_static_build(<name> LAYERS <layers>... [LINKS <targets>...])
 # A static library of the given layers' objects, linked whole by everything that links <name>:
 # the tests' build of a library, in which nothing needs to be exported. It is made of the very
-# objects of the shared library, so with VORN_FAULT_TESTS it holds the fault points too.
+# objects of the shared library, so with VORN_FAULT_TESTS it holds the fault points too. Built only
+# for what links it (the tests, a fuzz target): a build without them has no static library.
 function(vorn_add_static_build name)
   cmake_parse_arguments(ARG "" "" "LAYERS;LINKS" ${ARGN})
-  add_library(${name}_objects STATIC)
+  add_library(${name}_objects STATIC EXCLUDE_FROM_ALL)
   target_link_libraries(${name}_objects PUBLIC ${ARG_LAYERS} ${ARG_LINKS})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")

@@ -10,8 +10,8 @@ set(VORN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vorn)
 
 # Installed libraries find each other in the folder they lie in, wherever the prefix is: VornImport
 # needs VornPCB and VornCore, and a program's own run path does not serve the needs of the
-# libraries it loads. The installed programs look in the library folder from theirs.
-set_target_properties(${vorn_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# libraries it loads (none in a folder the loader searches anyway: VORN_LIBRARY_RPATH).
+set_target_properties(${vorn_libraries} PROPERTIES INSTALL_RPATH "${VORN_LIBRARY_RPATH}")
 
 install(TARGETS ${vorn_libraries}
   EXPORT VornTargets

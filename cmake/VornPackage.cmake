@@ -6,10 +6,15 @@
 #                                pkg-config files, the guide, the format, the API reference
 #   vorn-tools          tools    vorn-pcb-dump and vorn-demo
 #
-# Each package carries the license as /usr/share/doc/<package>/copyright. The packages install to
-# /usr; configure with -DCMAKE_INSTALL_PREFIX=/usr so that the libraries go to the multiarch folder
-# (/usr/lib/<triplet>) and with -DVORN_BUILD_DOCS=ON for the API reference, then run
-# `cpack -G DEB` in the build folder (scripts/check-packages.sh does all of it and tests them).
+# and a debug-symbol package (-dbgsym) beside each package that holds binaries, which are stripped.
+#
+# Each package carries the license as /usr/share/doc/<package>/copyright and the Debian changelog
+# (cmake/debian/changelog.in) as changelog.Debian.gz there. The packages install to /usr: the
+# "package" preset configures with -DCMAKE_INSTALL_PREFIX=/usr, so that the libraries go to the
+# multiarch folder (/usr/lib/<triplet>) and carry no run path, with -DVORN_BUILD_DOCS=ON for the
+# API reference, and with debug information for the debug-symbol packages;
+# `cmake --workflow --preset package` builds them (scripts/check-packages.sh does it, runs lintian
+# on them and tests them).
 
 get_property(vorn_libraries GLOBAL PROPERTY VORN_LIBRARIES)
 get_target_property(vorn_soversion VornCore SOVERSION)
@@ -18,7 +23,8 @@ set(vorn_runtime_package libvorn${vorn_soversion})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR "The Vorn developers")
-set(CPACK_PACKAGE_CONTACT "The Vorn developers")
+# The project's address, which the README names.
+set(CPACK_PACKAGE_CONTACT "The Vorn developers <vorn-developers@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -55,6 +61,11 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${vorn_runtime_package})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# The loader's cache is renewed by dpkg's ldconfig trigger, not by maintainer scripts. CPack writes
+# a postinst and a postrm that call ldconfig unless the package brings its own: the two names are
+# given without a file behind them, so that the package has no maintainer script at all.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
+  ${PROJECT_BINARY_DIR}/debian-no-script/postinst ${PROJECT_BINARY_DIR}/debian-no-script/postrm)
 # A shlibs file in the package of the libraries (the only one holding any), so that packages
 # built against them depend on it, at this exact version: before 1.0 any release may change the
 # interface.
@@ -86,14 +97,36 @@ string(CONCAT CPACK_COMPONENT_TOOLS_DESCRIPTION
   "libraries end to end (a save and load through a compressed file, a model\n"
   "import).")
 
-# The license of each package, where Debian keeps it. Only a component's own install (as CPack
-# makes one per package) places it: a plain install into a prefix gets the one copy in the
-# documentation folder.
+# The binaries are stripped into the packages; their debug information goes to the debug-symbol
+# packages (libvorn0-dbgsym, vorn-tools-dbgsym), found by the binaries' build IDs.
+set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
+set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/repair-dbgsym.cmake)
+
+# The Debian changelog, compressed as Debian wants it (gzip -9, no name or time stamp in it).
+set(vorn_deb_version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+set(vorn_changelog ${PROJECT_BINARY_DIR}/debian/changelog.Debian)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${vorn_changelog} @ONLY)
+find_program(VORN_GZIP gzip)
+if(VORN_GZIP)
+  add_custom_command(OUTPUT ${vorn_changelog}.gz
+    COMMAND ${VORN_GZIP} -9 -n -c ${vorn_changelog} > ${vorn_changelog}.gz
+    DEPENDS ${vorn_changelog} VERBATIM)
+  add_custom_target(vorn_debian_changelog ALL DEPENDS ${vorn_changelog}.gz)
+endif()
+
+# The license and the changelog of each package, where Debian keeps them. Only a component's own
+# install (as CPack makes one per package) places them: a plain install into a prefix gets the one
+# copy of the license in the documentation folder.
 foreach(component runtime dev tools)
   string(TOUPPER ${component} upper)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}
+  set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir}
     RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+  if(VORN_GZIP)
+    install(FILES ${vorn_changelog}.gz DESTINATION ${doc_dir} COMPONENT ${component}
+      EXCLUDE_FROM_ALL)
+  endif()
 endforeach()
 
 # Every install rule belongs to a package; one without a component would be packaged nowhere.

@@ -35,6 +35,52 @@ add_library(vorn_float_rounding INTERFACE)
 target_compile_options(vorn_float_rounding INTERFACE -ffp-contract=off
   $<$<BOOL:${VORN_TARGET_X86_32}>:-msse2 -mfpmath=sse>)
 
+# Sanitizers, given as VORN_SANITIZE (a list: "address;undefined", "thread"), instrument the
+# tree's own targets: the layers, the libraries, the programs and the tests. Nothing outside them
+# (a consumer of the installed package, a library found on the system) gets the flags.
+# VORN_SANITIZE_FLAGS holds the same flags as one string, for an outside project that the tests
+# build against this build (the consumer test), since a sanitized library needs a sanitized program.
+add_library(vorn_sanitize INTERFACE)
+set(VORN_SANITIZE_FLAGS "")
+if(VORN_SANITIZE)
+  list(JOIN VORN_SANITIZE "," vorn_sanitizers)
+  set(VORN_SANITIZE_FLAGS "-fsanitize=${vorn_sanitizers} -fno-omit-frame-pointer")
+  if(NOT "thread" IN_LIST VORN_SANITIZE)
+    # A finding stops the program, so that a test cannot pass over one.
+    string(APPEND VORN_SANITIZE_FLAGS " -fno-sanitize-recover=all")
+  endif()
+  separate_arguments(vorn_sanitize_options UNIX_COMMAND "${VORN_SANITIZE_FLAGS}")
+  target_compile_options(vorn_sanitize INTERFACE ${vorn_sanitize_options})
+  target_link_options(vorn_sanitize INTERFACE -fsanitize=${vorn_sanitizers})
+endif()
+if(VORN_FUZZ)
+  # The libraries report their branches to libFuzzer; only the fuzz targets link its driver.
+  target_compile_options(vorn_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# Installed, the libraries and programs find the Vorn libraries through run paths relative to their
+# own place, so that an install into any prefix works: VORN_LIBRARY_RPATH for the libraries (beside
+# each other), VORN_PROGRAM_RPATH for the programs (the library folder seen from the bin folder).
+# An install whose library folder is one the toolchain searches by itself (the Debian packages'
+# /usr/lib/<triplet>) carries no run path at all, as the distribution's policy asks.
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  set(VORN_LIBRARY_RPATH "")
+  set(VORN_PROGRAM_RPATH "")
+else()
+  file(RELATIVE_PATH vorn_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+  set(VORN_LIBRARY_RPATH "$ORIGIN")
+  set(VORN_PROGRAM_RPATH "$ORIGIN/${vorn_bin_to_lib}")
+endif()
+
+# clang-tidy runs on each library source as it compiles, with the checks of .clang-tidy, whose
+# findings are errors. It reads the compiler's command line, so it goes with Clang builds only.
+if(VORN_CLANG_TIDY)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VORN_CLANG_TIDY needs a Clang build (clang-tidy reads its command line)")
+  endif()
+  find_program(VORN_CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
+endif()
+
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
 # and exact float rounding (no contraction into fused multiply-adds).
@@ -70,7 +116,8 @@ function(vorn_add_library name alias)
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
   endif()
   target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:vorn_warnings>
-    $<BUILD_INTERFACE:vorn_float_rounding> $<BUILD_INTERFACE:vorn_platform_types>)
+    $<BUILD_INTERFACE:vorn_float_rounding> $<BUILD_INTERFACE:vorn_platform_types>
+    $<BUILD_INTERFACE:vorn_sanitize>)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
   if(WIN32)
     # A DLL exports only what the export macro marks (dllexport), so no symbol list is needed.
@@ -84,6 +131,9 @@ function(vorn_add_library name alias)
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/exports.map.in ${map} @ONLY)
     target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+    # Every shared object names the C library it is built for, also one whose own code takes
+    # nothing from it directly (VornImport), which the linker would otherwise leave out.
+    target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
   set_target_properties(${name} PROPERTIES VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})
@@ -122,7 +172,16 @@ function(vorn_add_layer name)
     endforeach()
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_BELOW}
-    PRIVATE vorn_warnings vorn_library_warnings vorn_float_rounding vorn_platform_types)
+    PRIVATE vorn_warnings vorn_library_warnings vorn_float_rounding vorn_platform_types
+    vorn_sanitize)
+  if(VORN_CLANG_TIDY)
+    set_target_properties(${name} PROPERTIES CXX_CLANG_TIDY "${VORN_CLANG_TIDY_PROGRAM};--quiet")
+  endif()
+  if(VORN_FAULT_TESTS)
+    # The fault points, for every build of the objects: the tests' static build and the shared
+    # library of this tree. The tests that link the layer see the seam's interface as well.
+    target_compile_definitions(${name} PUBLIC VORN_FAULT_INJECTION)
+  endif()
   get_target_property(export_dir ${ARG_LIBRARY} VORN_EXPORT_DIR)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
   set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY})
@@ -139,94 +198,23 @@ function(vorn_layer_headers layer)
   target_sources(${library} PUBLIC FILE_SET HEADERS BASE_DIRS include FILES ${ARGN})
 endfunction()
 
-# vorn_add_executable(<name> <sources>...): a program of this tree with the warning set.
+# vorn_add_executable(<name> <sources>...): a program of this tree with the warning set (and the
+# sanitizers of VORN_SANITIZE).
 function(vorn_add_executable name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_features(${name} PRIVATE cxx_std_17)
-  target_link_libraries(${name} PRIVATE vorn_warnings)
+  target_link_libraries(${name} PRIVATE vorn_warnings vorn_sanitize)
 endfunction()
 
-# vorn_layer_testing_sources(<layer> <sources>...): sources of a layer that only its build for the
-# tests compiles (the fault-injection seam); its shared library never holds them.
-function(vorn_layer_testing_sources layer)
-  foreach(source IN LISTS ARGN)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    set_property(TARGET ${layer} APPEND PROPERTY VORN_TESTING_SOURCES ${source})
-  endforeach()
-endfunction()
-
-# vorn_testing_layer(<layer> <out-var>): the layer compiled once more for the tests, with the
-# fault-injection seam on (VORN_FAULT_INJECTION, which the tests that link it see as well). It has
-# the layer's sources, settings and usage requirements, and links the testing builds of the layers
-# below instead of theirs, so every object of a static build is compiled with the seam. Built only
-# for what links it. Call it once every source and setting of the layer is given.
-function(vorn_testing_layer layer out)
-  set(twin ${layer}_with_faults)
-  if(NOT TARGET ${twin})
-    get_target_property(directory ${layer} SOURCE_DIR)
-    get_target_property(sources ${layer} SOURCES)
-    set(twin_sources "")
-    foreach(source IN LISTS sources)
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory})
-      list(APPEND twin_sources ${source})
-    endforeach()
-    get_target_property(testing_sources ${layer} VORN_TESTING_SOURCES)
-    if(testing_sources)
-      list(APPEND twin_sources ${testing_sources})
-    endif()
-    add_library(${twin} OBJECT EXCLUDE_FROM_ALL ${twin_sources})
-    foreach(property
-        POSITION_INDEPENDENT_CODE CXX_EXTENSIONS CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN
-        INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES
-        INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
-        INTERFACE_COMPILE_FEATURES)
-      get_target_property(value ${layer} ${property})
-      if(NOT value STREQUAL "value-NOTFOUND")
-        set_property(TARGET ${twin} PROPERTY ${property} "${value}")
-      endif()
-    endforeach()
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(links ${layer} ${property})
-      if(links STREQUAL "links-NOTFOUND")
-        continue()
-      endif()
-      set(twin_links "")
-      foreach(link IN LISTS links)
-        # A private dependency appears in the interface as $<LINK_ONLY:name>.
-        set(wrapped FALSE)
-        set(target ${link})
-        if(link MATCHES "^\\$<LINK_ONLY:(.+)>$")
-          set(wrapped TRUE)
-          set(target ${CMAKE_MATCH_1})
-        endif()
-        if(TARGET ${target})
-          get_target_property(below_library ${target} VORN_LIBRARY)
-          if(below_library)
-            vorn_testing_layer(${target} target)
-          endif()
-        endif()
-        if(wrapped)
-          set(target "$<LINK_ONLY:${target}>")
-        endif()
-        list(APPEND twin_links ${target})
-      endforeach()
-      set_property(TARGET ${twin} PROPERTY ${property} "${twin_links}")
-    endforeach()
-    target_compile_definitions(${twin} PUBLIC VORN_FAULT_INJECTION)
-  endif()
-  set(${out} ${twin} PARENT_SCOPE)
-endfunction()
-
-# vorn_add_static_build(<name> LAYERS <layers>... [LINKS <targets>...] [FAULTS <name>])
+# vorn_add_static_build(<name> LAYERS <layers>... [LINKS <targets>...])
 # A static library of the given layers' objects, linked whole by everything that links <name>:
-# the tests' build of a library, in which nothing needs to be exported. With VORN_FAULT_TESTS, also
-# the same library built from the layers' fault-injection builds (vorn_testing_layer), named by
-# FAULTS and linking the LINKS given after FAULTS_LINKS instead: only the fault sweeps link it, so
-# the other tests and the shipped libraries are compiled once, without the seam.
+# the tests' build of a library, in which nothing needs to be exported. It is made of the very
+# objects of the shared library, so with VORN_FAULT_TESTS it holds the fault points too. Built only
+# for what links it (the tests, a fuzz target): a build without them has no static library.
 function(vorn_add_static_build name)
-  cmake_parse_arguments(ARG "" "FAULTS" "LAYERS;LINKS;FAULTS_LINKS" ${ARGN})
-  add_library(${name}_objects STATIC)
+  cmake_parse_arguments(ARG "" "" "LAYERS;LINKS" ${ARGN})
+  add_library(${name}_objects STATIC EXCLUDE_FROM_ALL)
   target_link_libraries(${name}_objects PUBLIC ${ARG_LAYERS} ${ARG_LINKS})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
@@ -238,17 +226,5 @@ function(vorn_add_static_build name)
       get_target_property(static_define ${library} VORN_STATIC_DEFINE)
       target_compile_definitions(${name} INTERFACE ${static_define})
     endforeach()
-  endif()
-  if(VORN_FAULT_TESTS AND ARG_FAULTS)
-    set(layers "")
-    foreach(layer IN LISTS ARG_LAYERS)
-      vorn_testing_layer(${layer} twin)
-      list(APPEND layers ${twin})
-    endforeach()
-    add_library(${ARG_FAULTS}_objects STATIC EXCLUDE_FROM_ALL)
-    target_link_libraries(${ARG_FAULTS}_objects PUBLIC ${layers} ${ARG_FAULTS_LINKS})
-    add_library(${ARG_FAULTS} INTERFACE)
-    target_link_libraries(${ARG_FAULTS}
-      INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_FAULTS}_objects>")
   endif()
 endfunction()

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Proves the README's two commands on a fresh machine: makes a minimal Debian root (debootstrap,
 # variant minbase: nothing but the base system), clones this repository into it and runs
-# scripts/run-demo.sh and then scripts/run-tests.sh inside a chroot. A package that some stage needs
-# and scripts/install-deps.sh forgets makes this fail here instead of on the next new machine. The
-# test command installs every stage's packages and, by default, runs its quick stages there (the
-# formatting check and one GCC build with its math tests): .ci/run has just run all of them on the
-# host, and the whole set twice would not fit a two-core CI run.
+# scripts/run-demo.sh and then scripts/run-tests.sh inside a chroot. A package that a stage needs
+# and its install profile (scripts/install-deps.sh) forgets makes this fail here instead of on the
+# next new machine. The main command must install its own profile ("demo") and nothing of another
+# stage: no package another profile names, no Wine, no cross compiler, no qemu; the check lists
+# what it installed and states its time. The test command then runs its quick stages there (the
+# formatting check and one GCC build with its math tests, each installing its own profile):
+# .ci/run has just run all of them on the host, and the whole set twice would not fit a two-core
+# CI run.
 #   FRESH_TEST_STAGES (default quick) VORN_TEST_STAGES of the test command in the root (main: the
 #                                     formatting check, GCC ASan and Clang; all: every stage)
 #   FRESH_SUITE (default bookworm)    the Debian release of the root
@@ -101,14 +104,36 @@ mkdir -p "$root/work"
 git clone -q --no-hardlinks "$repo" "$root/work/vorn"
 git -C "$root/work/vorn" remote remove origin
 
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
+}
+root_packages() { in_root dpkg-query -W -f='${Package}\n' | sort; }
+root_packages >"$cache/packages-before"
+
 ready=$(date +%s)
 echo "== Fresh root ready in $((ready - start)) s; README command 1: bash scripts/run-demo.sh"
-chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  /bin/bash -c 'cd /work/vorn && bash scripts/run-demo.sh'
+in_root /bin/bash -c 'cd /work/vorn && bash scripts/run-demo.sh'
 demo_done=$(date +%s)
+
+# What the main command installed: its own profile and what that pulls in, nothing of another
+# stage's profile, and in any case no Wine, no cross compiler and no qemu.
+root_packages >"$cache/packages-demo"
+new=$(comm -13 "$cache/packages-before" "$cache/packages-demo")
+others=$(comm -23 <(bash scripts/install-deps.sh --list all | sed 's/:.*//' | sort -u) \
+  <(bash scripts/install-deps.sh --list demo | sort -u))
+foreign=$({
+  comm -12 <(echo "$new") <(echo "$others")
+  grep -E '^(wine|qemu)|mingw|-(aarch64|s390x|i686)-linux-gnu|multilib' <<<"$new" || true
+} | sort -u)
+echo "== README command 1 took $((demo_done - ready)) s and installed $(wc -w <<<"$new") packages:" \
+  $new
+if [ -n "$foreign" ]; then
+  echo "the main command installed packages of other stages: $foreign" >&2
+  exit 1
+fi
+echo "== README command 1 installed nothing of another stage (no Wine, cross compiler or qemu)"
 echo "== README command 2: bash scripts/run-tests.sh"
-chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} VORN_TEST_STAGES="${FRESH_TEST_STAGES:-quick}" \
+in_root ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} VORN_TEST_STAGES="${FRESH_TEST_STAGES:-quick}" \
   /bin/bash -c 'cd /work/vorn && bash scripts/run-tests.sh' | tee "$cache/tests.log"
 tests_done=$(date +%s)
 echo "fresh machine ($suite): root $((ready - start)) s, demo $((demo_done - ready)) s," \

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (cmake/VornPackage.cmake) from a Release build, checks what each one
-# holds, installs them with dpkg, builds the consumer test project (tests/consumer/project) against
-# /usr and runs it, runs the installed programs, then purges the packages again and checks that
-# none of their files is left: the system ends as it was. Refuses to start while a vorn package is
-# installed, so that it never removes one it did not install.
+# Builds the Debian packages (cmake/VornPackage.cmake) with the package workflow preset, checks
+# that the libraries hold no fault point, runs lintian on the packages (any error fails), checks
+# what each one holds, installs them with dpkg, builds the consumer test project
+# (tests/consumer/project) against /usr, and a program through pkg-config, and runs them, runs the
+# installed programs, then purges the packages again and checks that none of their files is left:
+# the system ends as it was. Refuses to start while a vorn package is installed, so that it never
+# removes one it did not install.
 #
-# The build goes to build/packages (VORN_PACKAGE_BUILD_DIR to change it); the packages to
-# build/packages/packages/. Needs root, or sudo, for dpkg.
+# The build goes to build/package (the preset's folder), the packages to build/package/packages/.
+# Needs root, or sudo, for dpkg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
-bash scripts/install-deps.sh doxygen dpkg-dev file
+bash scripts/install-deps.sh packages
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-packages=(vorn-tools libvorn-dev libvorn0)
+packages=(vorn-tools-dbgsym vorn-tools libvorn-dev libvorn0-dbgsym libvorn0)
 installed() { dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "$@" 2>/dev/null | grep -E ' .i' || true; }
 if [ -n "$(installed "${packages[@]}")" ]; then
   echo "check-packages: a vorn package is installed already; remove it first:" >&2
@@ -23,7 +25,7 @@ if [ -n "$(installed "${packages[@]}")" ]; then
   exit 1
 fi
 
-build_dir=${VORN_PACKAGE_BUILD_DIR:-build/packages}
+build_dir=build/package
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-packages-XXXXXX")
 purge() {
   if [ -n "$(installed "${packages[@]}")" ]; then
@@ -37,15 +39,33 @@ fail() {
   exit 1
 }
 
-echo "== Release build for the packages ($build_dir)"
-cmake --preset release -B "$build_dir" -DCMAKE_INSTALL_PREFIX=/usr -DVORN_BUILD_DOCS=ON \
-  -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build_dir"
+echo "== The package workflow ($build_dir)"
 rm -rf "$build_dir/packages"
-(cd "$build_dir" && cpack -G DEB >/dev/null)
+cmake --workflow --preset package >"$work/workflow.log" 2>&1 || {
+  cat "$work/workflow.log"
+  fail "cmake --workflow --preset package failed"
+}
 
 debs=("$build_dir"/packages/*.deb)
+ddebs=("$build_dir"/packages/*.ddeb)
 [ ${#debs[@]} -eq 3 ] || fail "expected 3 packages, found: ${debs[*]}"
+[ ${#ddebs[@]} -eq 2 ] || fail "expected 2 debug-symbol packages, found: ${ddebs[*]}"
+
+# The build tree's libraries still have their symbol tables: none may hold the fault seam.
+for library in core/libVornCore.so pcb/libVornPCB.so import/libVornImport.so; do
+  name=${library##*/lib}
+  cmake -DNM=nm -DSYMBOLS_NM=nm -DFAULT_POINTS=OFF -DLIBRARY="$build_dir/$library" \
+    -DNAMESPACE="${name%.so}" -P tests/exports/check_exports.cmake
+done
+
+echo "== lintian"
+# Errors fail; warnings (no manual pages, one package for three libraries) are shown.
+lintian_status=0
+lintian --tag-display-limit 0 "${debs[@]}" "${ddebs[@]}" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.txt" || true
+if grep -q '^E: ' "$work/lintian.txt" || [ "$lintian_status" -gt 1 ]; then
+  fail "lintian reports errors (status $lintian_status)"
+fi
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 # contains <package> <path>...: every path is in the package.
 contains() {
@@ -66,14 +86,22 @@ contains libvorn-dev "$lib/libVornImport.so" /usr/include/VornCore/storage.h \
   "$lib/cmake/Vorn/VornConfig.cmake" "$lib/cmake/Vorn/VornConfigVersion.cmake" \
   "$lib/pkgconfig/vorn-import.pc" /usr/share/doc/vorn/guide.md /usr/share/doc/vorn/pcb-format.md \
   /usr/share/doc/vorn/LICENSE /usr/share/doc/vorn/api/index.html /usr/share/doc/libvorn-dev/copyright
-contains vorn-tools /usr/bin/vorn-pcb-dump /usr/share/doc/vorn-tools/copyright
+contains vorn-tools /usr/bin/vorn-pcb-dump /usr/share/doc/vorn-tools/copyright \
+  /usr/share/doc/vorn-tools/changelog.Debian.gz
 for deb in "${debs[@]}"; do
   echo "-- $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 done
 
 echo "== dpkg -i"
-"${sudo_cmd[@]}" dpkg -i "${debs[@]}" >/dev/null
-[ "$(installed "${packages[@]}" | wc -l)" -eq 3 ] || fail "not all three packages installed"
+"${sudo_cmd[@]}" dpkg -i "${debs[@]}" "${ddebs[@]}" >/dev/null
+[ "$(installed "${packages[@]}" | wc -l)" -eq 5 ] || fail "not all five packages installed"
+# In the loader's own folders the binaries need no run path, and carry none.
+for binary in "$lib/libVornCore.so.0" "$lib/libVornPCB.so.0" "$lib/libVornImport.so.0" \
+  /usr/bin/vorn-pcb-dump; do
+  if readelf -d "$binary" | grep -qE '\((RUNPATH|RPATH)\)'; then
+    fail "$binary has a run path: $(readelf -d "$binary" | grep -E 'RUNPATH|RPATH')"
+  fi
+done
 
 echo "== The consumer project against /usr"
 cmake -S tests/consumer/project -B "$work/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -86,6 +114,13 @@ flags=$(pkg-config --cflags --libs vorn-import)
 for flag in -lVornImport -lVornPCB -lVornCore; do
   grep -q -- "$flag" <<<"$flags" || fail "pkg-config vorn-import: $flags"
 done
+echo "-- through pkg-config"
+# shellcheck disable=SC2046 # pkg-config's flags are words
+g++ -std=c++17 -o "$work/consumer-pc" tests/consumer/project/main.cpp \
+  $(pkg-config --cflags --libs vorn-import vorn-core)
+mkdir "$work/run-pc"
+output=$(cd "$work/run-pc" && env -u LD_LIBRARY_PATH "$work/consumer-pc")
+grep -qx "consumer ok" <<<"$output" || fail "consumer through pkg-config: $output"
 
 echo "== The installed programs"
 echo "-- vorn-pcb-dump"

@@ -30,7 +30,7 @@ if [ "${1:-}" = "--launch" ]; then
 fi
 
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh valgrind
 jobs=${VALGRIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 start=$(date +%s)

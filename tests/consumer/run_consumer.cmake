@@ -61,4 +61,24 @@ foreach(check IN ITEMS "vorn-core|-lVornCore" "vorn-import|-lVornImport -lVornPC
     message(FATAL_ERROR "${package}.pc is wrong: '${flags}'")
   endif()
 endforeach()
+
+# A program built with pkg-config's flags alone, as the README shows: the package lies outside the
+# loader's folders, so the program names the library folder as its run path.
+if(NOT CROSSCOMPILING)
+  execute_process(COMMAND ${PKG_CONFIG} --variable=libdir vorn-core
+    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs vorn-import vorn-core
+    OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+  separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+  set(pc_consumer ${WORK_DIR}/pkg-config/consumer)
+  file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config/run)
+  step(${CXX_COMPILER} ${cxx_flags} -std=c++17 -o ${pc_consumer} ${PROJECT_DIR}/main.cpp ${pc_flags}
+    -Wl,-rpath,${libdir})
+  execute_process(COMMAND ${run} ${pc_consumer} WORKING_DIRECTORY ${WORK_DIR}/pkg-config/run
+    RESULT_VARIABLE rc OUTPUT_VARIABLE pc_out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT pc_out MATCHES "consumer ok")
+    message(FATAL_ERROR "the consumer built through pkg-config failed (${rc}):\n${pc_out}\n${err}")
+  endif()
+endif()
 message(STATUS "${out}")

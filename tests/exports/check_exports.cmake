@@ -2,6 +2,9 @@
 # of its classes: no standard-library instantiation, nothing of the internal detail namespace.
 #   cmake -DNM=<nm> -DLIBRARY=<file> -DNAMESPACE=<namespace> -P check_exports.cmake
 #   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DLIBRARY=<DLL> -DNAMESPACE=... -P ...
+# With -DSYMBOLS_NM=<nm> -DFAULT_POINTS=OFF it also reads the library's whole symbol table (the
+# library must not be stripped) and fails on any function of the fault seam: a build without the
+# fault points must hold none of them, not even as a hidden symbol.
 if(OBJDUMP)
   # A DLL: the names of its export table, demangled, each made a line of nm's shape.
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status)
@@ -65,5 +68,17 @@ endif()
 if(bad)
   list(JOIN bad "\n  " shown)
   message(FATAL_ERROR "${LIBRARY} exports symbols outside the API of ${ns}:\n  ${shown}")
+endif()
+if(SYMBOLS_NM AND NOT FAULT_POINTS)
+  execute_process(COMMAND ${SYMBOLS_NM} -C ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status
+    ERROR_VARIABLE table_error)
+  if(NOT status EQUAL 0 OR NOT table MATCHES "[0-9a-fA-F]+ [tT] ")
+    message(FATAL_ERROR "${LIBRARY}: no symbol table to read (stripped?): ${table_error}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*::detail::(FaultHere|ArmFaults|DisarmFaults)[^\n]*" seam "${table}")
+  if(seam)
+    list(JOIN seam "\n  " shown)
+    message(FATAL_ERROR "${LIBRARY} holds the fault seam:\n  ${shown}")
+  endif()
 endif()
 message(STATUS "${LIBRARY}: ${count} symbols, all ${ns} API")

@@ -262,6 +262,24 @@ bool SetPermissions(NativeFile file, uint32_t permissions) {
   return true;
 }
 
+bool TruncateFile(NativeFile file, uint64_t length) {
+  if (!ValidHandle(file)) return false;
+  if (length > static_cast<uint64_t>(INT64_MAX)) return FailWith(ERROR_INVALID_PARAMETER, EINVAL);
+  // Setting the end takes write access to the data, which a file opened for appending lacks: a
+  // second handle of the same file, with that access, sets it.
+  HANDLE writer = ReOpenFile(ToHandle(file), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (writer == INVALID_HANDLE_VALUE) return Failed();
+  const PlatformFile owner(FromHandle(writer));
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) == 0) return Failed();
+  return true;
+}
+
+// The C runtime's text streams write a line feed as carriage return and line feed.
+const char* TextLineEnd() { return "\r\n"; }
+
 bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   if (!ValidHandle(file)) return false;

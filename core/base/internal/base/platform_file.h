@@ -152,6 +152,13 @@ bool SeekFile(NativeFile file, int64_t distance, SeekFrom from, uint64_t& positi
 // Gives the file the permissions bits (as FileStatus::permissions holds them).
 bool SetPermissions(NativeFile file, uint32_t permissions);
 
+// Gives an open file the length length: a longer file loses its tail, a shorter one grows with
+// zeros. The position stays where it was. The file may be open for appending only.
+bool TruncateFile(NativeFile file, uint64_t length);
+
+// How a line ends in a text file of the platform: "\n", or "\r\n" on Windows.
+const char* TextLineEnd();
+
 // One read of up to size bytes of what the file has ready: from a pipe or a terminal that may be
 // fewer bytes than asked for, but the call does not wait for more once some have come. got 0 at
 // the end of the file. False (got 0) on an error.

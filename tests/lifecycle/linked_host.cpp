@@ -19,6 +19,19 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define VORN_HOST_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORN_HOST_UNDER_TSAN 1
+#endif
+#endif
+#ifdef VORN_HOST_UNDER_TSAN
+// ThreadSanitizer waits a second at the exit of a process whose other threads still run, which the
+// exit_while_logging scenario does on purpose, many times over.
+extern "C" const char* __tsan_default_options() { return "atexit_sleep_ms=0"; }
+#endif
+
 namespace {
 
 using namespace VornCore;

@@ -149,6 +149,7 @@ int LogOnAFullDisk() {
 
 int Scenario(const std::string& name, const char* arg, const char* self) {
   using namespace VornCore;
+  static_cast<void>(self); // only the POSIX scenarios execute the probe again
   if (name == "defaults") {
     std::printf("log=%d box=%d\n", IsLogEnabled(), IsEnabledMessageBoxOnCriticalLog());
     return 0;

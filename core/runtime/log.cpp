@@ -177,6 +177,18 @@ bool WriteText(char* text, std::size_t size, std::size_t& written) {
   return true;
 }
 
+// Appends a line (size bytes, kTailRoom bytes of room behind them), after the line end that a
+// part line left by an earlier failure lacks.
+void AppendLine(char* line, std::size_t size) {
+  std::size_t written = 0;
+  if (g_tailUnended) {
+    const char* const lineEnd = detail::TextLineEnd();
+    if (!detail::WriteAll(g_logFile, lineEnd, std::strlen(lineEnd), written)) return;
+    g_tailUnended = false;
+  }
+  if (!WriteText(line, size, written) && written > 0) CutBack(written);
+}
+
 // Writes one finished line: stamp, two blanks, prefix and message, in one write, before it
 // returns. The message is never formatted again, so a '%' it holds reaches the file unchanged.
 // The prefix is copied into the room in front of the message. Every line ends with a line end: a
@@ -189,18 +201,16 @@ void WriteLine(const char* prefix, std::size_t prefixLength, char* message, std:
   if (now != g_stampSecond) RefreshStamp(now);
   if (!OpenLog()) return;
 
-  std::size_t written = 0;
-  if (g_tailUnended) {
-    const char* const lineEnd = detail::TextLineEnd();
-    if (!detail::WriteAll(g_logFile, lineEnd, std::strlen(lineEnd), written)) return;
-    g_tailUnended = false;
-  }
   char* line = message - prefixLength - g_stampLength;
   std::memcpy(line, g_stampText, g_stampLength);
   std::memcpy(line + g_stampLength, prefix, prefixLength);
-  if (!WriteText(line, g_stampLength + prefixLength + length, written) && written > 0) {
-    CutBack(written);
-  }
+  // Another process appending to the file waits until this line is written, also where the
+  // system does not keep two appends apart by itself. At the exit, once the other threads are
+  // stopped, one of them may have left it held: then it is not waited for.
+  const bool appending =
+      detail::LockAppending(g_logFile, !g_otherThreadsEnded.load(std::memory_order_acquire));
+  AppendLine(line, g_stampLength + prefixLength + length);
+  if (appending) detail::UnlockAppending(g_logFile);
 }
 
 void LogCritical(const char* prefix, const char* caption, unsigned int style, const char* format,

@@ -225,6 +225,10 @@ bool TruncateFile(NativeFile file, uint64_t length) {
   return result == 0;
 }
 
+// A write with O_APPEND moves to the end and writes in one step.
+bool LockAppending(NativeFile, bool) { return true; }
+void UnlockAppending(NativeFile) {}
+
 const char* TextLineEnd() { return "\n"; }
 
 bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {

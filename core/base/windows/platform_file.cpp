@@ -277,6 +277,33 @@ bool TruncateFile(NativeFile file, uint64_t length) {
   return true;
 }
 
+namespace {
+
+// The byte LockAppending locks: far beyond the end of any file's data.
+OVERLAPPED AppendLockByte() {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFEu;
+  at.OffsetHigh = 0x7FFFFFFFu;
+  return at;
+}
+
+} // namespace
+
+bool LockAppending(NativeFile file, bool wait) {
+  if (!ValidHandle(file)) return false;
+  OVERLAPPED at = AppendLockByte();
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(ToHandle(file), flags, 0, 1, 0, &at) != 0) return true;
+  if (GetLastError() == ERROR_LOCK_VIOLATION) return FailWith(ERROR_LOCK_VIOLATION, EBUSY);
+  return Failed();
+}
+
+void UnlockAppending(NativeFile file) {
+  if (!ValidHandle(file)) return;
+  OVERLAPPED at = AppendLockByte();
+  UnlockFileEx(ToHandle(file), 0, 1, 0, &at);
+}
+
 // The C runtime's text streams write a line feed as carriage return and line feed.
 const char* TextLineEnd() { return "\r\n"; }
 

@@ -52,10 +52,9 @@ void DetachLibrary() {
   Log("\n");
   // 2. The search paths a host left registered go back through the current allocator.
   StopPathList();
-  // 3. The log: closed so that a reload opens, and truncates, the file afresh; switched off so that
-  //    nothing running after the unload in this process can reopen it and wipe it.
+  // 3. The log, closed for good: a thread of the host that logs on after the unload can no longer
+  //    reopen it and wipe it. A reload starts a new log.
   CloseLogStream();
-  DisableLog();
 }
 
 } // namespace VornCore::detail

@@ -26,7 +26,8 @@ constexpr char kHelp[] =
     "\n"
     "  -h, --help  print this text and exit\n"
     "\n"
-    "Exit status: 0 printed, 1 the file cannot be loaded, 2 a bad command line.\n";
+    "Exit status: 0 printed, 1 the file cannot be loaded, 2 a bad command line, 3 no private\n"
+    "directory for the library's log could be made or left (the tool did not run).\n";
 
 using VornPCB::PCBAnimMAT;
 using VornPCB::PCBHeader;
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
   VornCore::DisableMessageBoxOnCriticalLog();
   if (!ReturnFromTheLog(argc, argv)) {
     std::fprintf(stderr, "vorn-pcb-dump: cannot return to the starting directory\n");
-    return 1;
+    return kNoPrivateDirectoryStatus;
   }
   const char* fileName = nullptr;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -4,12 +4,12 @@
 // objects before the attach call and destroys them after the detach call, so the sequences run
 // where the POSIX entry's static object runs them.
 #include "library.h"
+#include "runtime/log_internal.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  static_cast<void>(reserved);
   switch (reason) {
   case DLL_PROCESS_ATTACH:
     // Threads of the host need no call of their own: nothing happens on their attach and detach.
@@ -17,6 +17,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     VornCore::detail::AttachLibrary();
     break;
   case DLL_PROCESS_DETACH:
+    // At the exit (reserved not null) the system has already ended every other thread, some
+    // perhaps inside the log's lock.
+    if (reserved != nullptr) VornCore::detail::EndOfOtherThreads();
     VornCore::detail::DetachLibrary();
     break;
   default:

@@ -7,9 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,6 +42,62 @@ void ExpectOneLineError(const VornTest::ChildResult& run, const std::string& wha
   ASSERT_EQ(lines.size(), 1u) << what << ":\n" << run.errors;
   EXPECT_EQ(lines[0].rfind("vorn-pcb-dump: cannot load '", 0), 0u) << lines[0];
   EXPECT_TRUE(Contains(lines[0], reason)) << what << ": " << lines[0];
+}
+
+// The variable that names the tool's temporary folder: TMPDIR, or on Windows TMP, which
+// GetTempPathA takes first. Set (or, for null, removed) while one of these lives.
+#ifdef _WIN32
+constexpr const char* kTemporaryVariable = "TMP";
+#else
+constexpr const char* kTemporaryVariable = "TMPDIR";
+#endif
+
+class TemporaryFolder {
+public:
+  explicit TemporaryFolder(const char* path) {
+    const char* old = std::getenv(kTemporaryVariable);
+    m_wasSet = old != nullptr;
+    if (m_wasSet) m_saved = old;
+    VornTest::SetEnvironment(kTemporaryVariable, path);
+  }
+  ~TemporaryFolder() {
+    VornTest::SetEnvironment(kTemporaryVariable, m_wasSet ? m_saved.c_str() : nullptr);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+  std::string m_saved;
+  bool m_wasSet = false;
+};
+
+// The log a game keeps in the directory the tool runs in.
+const std::string kHostLog = "[01/02/26 10:00:00]  the game's own log line\n";
+
+// Runs program through tool_runner, with temporary as its temporary folder ("-": none set) and
+// subject to permission bits: when the tests run as root, the runner drops root's privileges and
+// the paths the program works with are handed to nobody first.
+VornTest::ChildResult RunWithTemporaryFolder(const std::string& temporary,
+                                             const std::string& program,
+                                             const std::vector<std::string>& args,
+                                             const std::string& cwd,
+                                             const std::vector<std::string>& paths) {
+#ifndef _WIN32
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) throw std::runtime_error("no user nobody to run as");
+    for (const std::string& path : paths) {
+      if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        throw std::runtime_error("cannot hand " + path + " to nobody");
+      }
+    }
+  }
+#else
+  static_cast<void>(paths);
+#endif
+  std::vector<std::string> all{temporary, program};
+  all.insert(all.end(), args.begin(), args.end());
+  return VornTest::RunChild(VORN_TOOL_RUNNER, all, cwd);
 }
 
 } // namespace
@@ -237,29 +302,7 @@ TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
   // must neither wipe a host's log where it runs nor leave one of its own there or in TMPDIR.
   VornTest::TempDir dir;
   VornTest::TempDir privateTemp;
-#ifdef _WIN32
-  // GetTempPathA takes TMP first.
-  static constexpr const char* kVariable = "TMP";
-#else
-  static constexpr const char* kVariable = "TMPDIR";
-#endif
-  struct SetTemp {
-    explicit SetTemp(const std::string& path) {
-      const char* old = std::getenv(kVariable);
-      if (old != nullptr) saved = old;
-      wasSet = old != nullptr;
-      VornTest::SetEnvironment(kVariable, path.c_str());
-    }
-    ~SetTemp() {
-      if (wasSet) {
-        VornTest::SetEnvironment(kVariable, saved.c_str());
-      } else {
-        VornTest::SetEnvironment(kVariable, nullptr);
-      }
-    }
-    std::string saved;
-    bool wasSet = false;
-  } setTemp(privateTemp.Path());
+  const TemporaryFolder setTemp(privateTemp.Path().c_str());
 
   VornPCB::PCBWriter writer;
   VornTest::AddTwoPerList(writer);
@@ -272,13 +315,12 @@ TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
   };
   const Case cases[] = {
       {{"two.pcb"}, 0}, {{"damaged.pcb"}, 1}, {{"--help"}, 0}, {{"-h"}, 0}, {{"-x"}, 2}};
-  const std::string hostLog = "[01/02/26 10:00:00]  the game's own log line\n";
   for (const Case& c : cases) {
     const std::string what = c.args[0];
-    VornTest::WriteFile(dir.File("Vorn.log"), hostLog);
+    VornTest::WriteFile(dir.File("Vorn.log"), kHostLog);
     VornTest::ChildResult run = VornTest::RunChild(VORN_PCB_DUMP, c.args, dir.Path());
     EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.errors;
-    EXPECT_EQ(VornTest::ReadFile(dir.File("Vorn.log")), hostLog) << what;
+    EXPECT_EQ(VornTest::ReadFile(dir.File("Vorn.log")), kHostLog) << what;
     EXPECT_TRUE(std::filesystem::is_empty(privateTemp.Path())) << what;
     if (what == "-h" || what == "--help") {
       EXPECT_EQ(run.output.rfind("usage: vorn-pcb-dump FILE\n", 0), 0u) << run.output;
@@ -292,3 +334,91 @@ TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("Vorn.log")));
   EXPECT_TRUE(std::filesystem::is_empty(privateTemp.Path()));
 }
+
+TEST(VornPcbDump, RefusesToRunWithoutAPrivateDirectoryAndLeavesTheLogAlone) {
+#ifndef _WIN32
+  if (VornTest::UnderEmulator()) GTEST_SKIP() << "tool_runner executes the tool by itself";
+#endif
+  VornTest::TempDir dir;
+  VornTest::TempDir temp;
+  VornPCB::PCBWriter writer;
+  VornTest::AddTwoPerList(writer);
+  ASSERT_TRUE(writer.Save(dir.File("two.pcb").c_str()));
+  const std::string readOnly = temp.File("read-only");
+  ASSERT_TRUE(VornTest::MakeDirectory(readOnly, 0555));
+  const std::string file = temp.File("a-file");
+  VornTest::WriteFile(file, "not a folder");
+
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  std::vector<Case> cases = {{"a file", file}, {"a missing folder", temp.File("missing")}};
+#ifndef _WIN32 // a read-only attribute does not keep Windows from making a folder inside
+  cases.push_back({"a read-only folder", readOnly});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VornTest::WriteFile(dir.File("Vorn.log"), kHostLog);
+    const VornTest::ChildResult run =
+        RunWithTemporaryFolder(c.folder, VORN_PCB_DUMP, {"two.pcb"}, dir.Path(),
+                               {dir.Path(), dir.File("Vorn.log"), dir.File("two.pcb"), readOnly});
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.rfind("vorn-pcb-dump: cannot make a private ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("not run, so as to leave the Vorn.log"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+    EXPECT_EQ(VornTest::ReadFile(dir.File("Vorn.log")), kHostLog);
+    EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+  }
+}
+
+#ifndef _WIN32
+TEST(VornPcbDump, WithoutTmpdirUsesTheSystemsTemporaryDirectoryOrRefuses) {
+  if (VornTest::UnderEmulator()) GTEST_SKIP() << "tool_runner executes the tool by itself";
+  VornTest::TempDir dir;
+  VornPCB::PCBWriter writer;
+  VornTest::AddTwoPerList(writer);
+  ASSERT_TRUE(writer.Save(dir.File("two.pcb").c_str()));
+  VornTest::WriteFile(dir.File("Vorn.log"), kHostLog);
+  const std::vector<std::string> paths{dir.Path(), dir.File("Vorn.log"), dir.File("two.pcb")};
+  VornTest::ChildResult run =
+      RunWithTemporaryFolder("-", VORN_PCB_DUMP, {"two.pcb"}, dir.Path(), paths);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(Contains(run.output, "A[0] ")) << run.output;
+  EXPECT_EQ(VornTest::ReadFile(dir.File("Vorn.log")), kHostLog);
+
+  // A build whose system temporary directory is missing: nowhere to go, so it does not run.
+  run = RunWithTemporaryFolder("-", VORN_PCB_DUMP_WITHOUT_TMP, {"two.pcb"}, dir.Path(), paths);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, std::string("vorn-pcb-dump: cannot make a private directory in ") +
+                            VORN_MISSING_TEMPORARY_DIRECTORY + ": " + std::strerror(ENOENT) +
+                            "; not run, so as to leave the Vorn.log of this directory alone\n");
+  EXPECT_EQ(VornTest::ReadFile(dir.File("Vorn.log")), kHostLog);
+}
+
+TEST(VornPcbDump, RunsFromAStartDirectoryItMayWriteButNotRead) {
+  if (VornTest::UnderEmulator()) GTEST_SKIP() << "tool_runner executes the tool by itself";
+  VornTest::TempDir base;
+  const std::string start = base.File("start");
+  const std::string temp = base.File("temp");
+  const std::string model = base.File("two.pcb");
+  ASSERT_TRUE(VornTest::MakeDirectory(start));
+  ASSERT_TRUE(VornTest::MakeDirectory(temp));
+  VornPCB::PCBWriter writer;
+  VornTest::AddTwoPerList(writer);
+  ASSERT_TRUE(writer.Save(model.c_str()));
+  VornTest::WriteFile(start + "/Vorn.log", kHostLog);
+  // Writable and searchable, not readable: open(".") for reading fails there.
+  ASSERT_EQ(chmod(start.c_str(), 0300), 0);
+  const VornTest::ChildResult run = RunWithTemporaryFolder(
+      temp, VORN_PCB_DUMP, {model}, start, {base.Path(), start, start + "/Vorn.log", model, temp});
+  ASSERT_EQ(chmod(start.c_str(), 0700), 0);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(Contains(run.output, "A[0] ")) << run.output;
+  EXPECT_EQ(VornTest::ReadFile(start + "/Vorn.log"), kHostLog);
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+#endif

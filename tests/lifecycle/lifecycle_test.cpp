@@ -1,5 +1,6 @@
 // The load and unload hooks of VornCore, watched from real processes: each scenario runs a small
 // host program in a fresh temporary directory and reads the Vorn.log it leaves there.
+#include "exit_while_logging.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ using VornTest::ReadLogMessages;
 using VornTest::RunChild;
 using VornTest::TempDir;
 using Lines = std::vector<std::string>;
+namespace ExitWhileLogging = VornTest::ExitWhileLogging;
 
 namespace {
 
@@ -155,4 +157,38 @@ TEST(Lifecycle, UnloadingAModuleUnloadsTheLibraryAndItsProfilers) {
   TempDir dir;
   EXPECT_EQ(Dlopen("plugin", dir).output, "listed=3\nloaded=0,0\n");
   EXPECT_EQ(LogOf(dir), Join(kAttach, Detach({"deleted p0", "deleted p2", "deleted p1"})));
+}
+
+// A few seconds' worth of runs; run with --gtest_repeat for more.
+#ifdef _WIN32
+constexpr int kExitRuns = 3; // Wine starts processes slowly
+#else
+constexpr int kExitRuns = 25;
+#endif
+
+TEST(Lifecycle, ReturningFromMainWhileAThreadLogsLeavesAWholeLog) {
+  for (int run = 0; run < kExitRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    TempDir dir;
+    Linked("exit_while_logging", dir);
+    const std::string raw = VornTest::ReadTextFile(dir.File("Vorn.log"));
+    ASSERT_FALSE(raw.empty()) << "the unload let a late line reopen and empty the log";
+    EXPECT_EQ(raw.back(), '\n') << "the last line was cut";
+    // The worker's lines are whole and come in its order from its first on, without a gap: the
+    // ones it wrote after the unload are dropped, the others all kept. The rest is the banners,
+    // whole, the load banner first.
+    Lines banners;
+    int next = 0;
+    for (const std::string& message : LogOf(dir)) {
+      if (message.rfind("worker ", 0) != 0) {
+        banners.push_back(message);
+        continue;
+      }
+      ASSERT_EQ(message,
+                "worker " + std::to_string(next) + " " + ExitWhileLogging::WorkerText(next));
+      ++next;
+    }
+    EXPECT_GE(next, ExitWhileLogging::kLinesBeforeExit);
+    ASSERT_EQ(banners, Join(kAttach, Detach()));
+  }
 }

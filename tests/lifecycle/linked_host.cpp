@@ -1,6 +1,8 @@
 // A host linked against VornCore in the ordinary way: the library is loaded before main and
 // unloaded at the end of the process. Each scenario runs in a fresh process; its findings go to
 // standard output, the library's to Vorn.log in the working directory.
+#include "exit_while_logging.h"
+
 #include <VornCore/allocator.h>
 #include <VornCore/data.h>
 #include <VornCore/log.h>
@@ -8,6 +10,7 @@
 #include <VornCore/profiler.h>
 #include <VornCore/unique_id.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,9 +19,23 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define VORN_HOST_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORN_HOST_UNDER_TSAN 1
+#endif
+#endif
+#ifdef VORN_HOST_UNDER_TSAN
+// ThreadSanitizer waits a second at the exit of a process whose other threads still run, which the
+// exit_while_logging scenario does on purpose, many times over.
+extern "C" const char* __tsan_default_options() { return "atexit_sleep_ms=0"; }
+#endif
+
 namespace {
 
 using namespace VornCore;
+namespace ExitWhileLogging = VornTest::ExitWhileLogging;
 
 // A profiler that reports its own destruction in the log, to show which profilers the manager
 // deletes at unload and where its lines fall.
@@ -83,6 +100,8 @@ private:
 
 WatchingAllocator g_allocator;
 
+std::atomic<int> g_workerLines{0};
+
 int Scenario(const std::string& name) {
   std::printf("manager=%d\n", ProfilerManager != nullptr);
   if (name == "plain") return 0;
@@ -129,6 +148,17 @@ int Scenario(const std::string& name) {
     RegisterPath("data");
     g_allocator.watching = false;
     std::fflush(stdout);
+    return 0;
+  }
+  if (name == "exit_while_logging") {
+    // main returns, and the library unloads, while the worker is still logging.
+    std::thread([] {
+      for (int n = 0;; ++n) {
+        Log("worker %d %s\n", n, ExitWhileLogging::WorkerText(n).c_str());
+        g_workerLines.store(n + 1);
+      }
+    }).detach();
+    while (g_workerLines.load() < ExitWhileLogging::kLinesBeforeExit) std::this_thread::yield();
     return 0;
   }
   if (name == "first_objects") {

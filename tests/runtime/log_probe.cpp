@@ -1,6 +1,7 @@
 // A host process for the log tests: each scenario must start in a fresh process, since the log
 // stream is opened once per process. Boxes are reported on standard output as
 // "BOX <caption> <style> [<text>]".
+#include "log_line_end_cases.h"
 #include "log_threads_scenario.h"
 
 #include <VornCore/log.h>
@@ -11,11 +12,19 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <climits>
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -75,8 +84,72 @@ void LogFromThreads() {
   for (std::thread& thread : threads) thread.join();
 }
 
-int Scenario(const std::string& name, const char* arg) {
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// The append scenario: announces that this process has opened the log (its load banner did),
+// waits until the other process has too, then logs its lines as fast as it can.
+int AppendBesideAnother(const char* arg) {
+  if (arg == nullptr || (arg[0] != '0' && arg[0] != '1') || arg[1] != ',') return 3;
+  const int self = arg[0] - '0';
+  const std::string sync = arg + 2;
+  std::ofstream(sync + "/ready" + std::to_string(self)).put('\n');
+  const std::string other = sync + "/ready" + std::to_string(1 - self);
+  for (int waited = 0; !Exists(other); ++waited) {
+    if (waited > 60000) return 4;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int i = 0; i < VornTest::LogThreadsScenario::kLinesPerThread; ++i) {
+    VornCore::Log("p%d %d %s\n", self, i, Payload(self, i).c_str());
+  }
+  return 0;
+}
+
+#ifndef _WIN32
+// How many of this process's descriptors are open on the file at path.
+int DescriptorsOn(const char* path) {
+  struct stat file;
+  if (stat(path, &file) != 0) return -1;
+  int count = 0;
+  for (int fd = 0; fd < 4096; ++fd) {
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino) ++count;
+  }
+  return count;
+}
+
+// The full_disk scenario: the file size limit stands in for a disk that fills up. A write that
+// passes it is cut short at the limit (and the one after fails), as on a disk that fills up in the
+// middle of a line.
+int LogOnAFullDisk() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct stat log;
+  rlimit saved;
+  if (stat("Vorn.log", &log) != 0 || getrlimit(RLIMIT_FSIZE, &saved) != 0) return 3;
+  const auto limit = [&saved](rlim_t size) {
+    rlimit set = saved;
+    set.rlim_cur = size;
+    return setrlimit(RLIMIT_FSIZE, &set) == 0;
+  };
+  VornCore::Log("before\n");
+  if (stat("Vorn.log", &log) != 0) return 3;
+  const rlim_t size = static_cast<rlim_t>(log.st_size);
+  // Room for part of the stamp, then for part of the message, then for nothing.
+  for (rlim_t room : {rlim_t{10}, rlim_t{30}, rlim_t{0}}) {
+    if (!limit(size + room)) return 3;
+    VornCore::Log("this line meets the full disk\n");
+  }
+  if (setrlimit(RLIMIT_FSIZE, &saved) != 0) return 3;
+  VornCore::Log("after the disk has room again\n");
+  return 0;
+}
+#endif
+
+int Scenario(const std::string& name, const char* arg, const char* self) {
   using namespace VornCore;
+  static_cast<void>(self); // only the POSIX scenarios execute the probe again
   if (name == "defaults") {
     std::printf("log=%d box=%d\n", IsLogEnabled(), IsEnabledMessageBoxOnCriticalLog());
     return 0;
@@ -157,6 +230,25 @@ int Scenario(const std::string& name, const char* arg) {
     std::printf("other=%d\n", g_otherLogged ? 1 : 0);
     return 0;
   }
+  if (name == "line_ends") {
+    SetMessageBoxHandler(&PrintBox);
+    for (const VornTest::LogLineEndCases::Case& c : VornTest::LogLineEndCases::Cases()) c.log();
+    return 0;
+  }
+  if (name == "append") return AppendBesideAnother(arg);
+#ifndef _WIN32
+  if (name == "full_disk") return LogOnAFullDisk();
+  if (name == "exec_self") {
+    // The log is open: the program executed in this process must not find it among its files.
+    char* const args[] = {const_cast<char*>(self), const_cast<char*>("log_descriptors"), nullptr};
+    execv(self, args);
+    return 4;
+  }
+  if (name == "log_descriptors") {
+    std::printf("log descriptors=%d\n", DescriptorsOn("Vorn.log"));
+    return 0;
+  }
+#endif
   if (name == "unwritable_then_writable") {
     // Started inside a directory that no longer exists: the open fails even for root.
     Log("lost\n");
@@ -171,5 +263,5 @@ int Scenario(const std::string& name, const char* arg) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  return Scenario(argv[1], argc > 2 ? argv[2] : nullptr);
+  return Scenario(argv[1], argc > 2 ? argv[2] : nullptr, argv[0]);
 }

@@ -1,3 +1,5 @@
+#include "log_line_end_cases.h"
+#include "log_threads_scenario.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -13,8 +16,35 @@ using VornTest::ChildResult;
 using VornTest::ReadLogMessages;
 using VornTest::RunChild;
 using VornTest::TempDir;
+using LineEndCase = VornTest::LogLineEndCases::Case;
+using VornTest::LogLineEndCases::Cases;
+namespace LogThreadsScenario = VornTest::LogThreadsScenario;
 
 namespace {
+
+#ifdef _WIN32
+constexpr bool kCrLf = true;
+#else
+constexpr bool kCrLf = false;
+#endif
+
+// The log's bytes end with a line end, and every line end is the platform's: a carriage return
+// and a line feed on Windows, a line feed alone elsewhere.
+void ExpectPlatformLineEnds(const std::string& raw) {
+  ASSERT_FALSE(raw.empty());
+  EXPECT_EQ(raw.back(), '\n') << "the last line has no line end";
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const bool feed = raw[i] == '\n';
+    const bool carriage = raw[i] == '\r';
+    if (kCrLf) {
+      ASSERT_FALSE(feed && (i == 0 || raw[i - 1] != '\r')) << "a line feed alone at " << i;
+      ASSERT_FALSE(carriage && (i + 1 == raw.size() || raw[i + 1] != '\n'))
+          << "a carriage return alone at " << i;
+    } else {
+      ASSERT_FALSE(carriage) << "a carriage return at " << i;
+    }
+  }
+}
 
 // Runs one scenario of the probe host in dir and expects it to exit normally.
 ChildResult Probe(const std::string& scenario, const std::string& dir,
@@ -150,21 +180,82 @@ TEST(Log, SystemBoxHandlerWithoutASystemBoxWritesTheDefaultLine) {
 }
 #endif
 
-TEST(Log, OverlongMessageIsCutAtTheBufferLimit) {
+TEST(Log, EveryLineEndsWithALineEnd) {
   TempDir dir;
-  Probe("long", dir.Path());
-  std::string text = VornTest::ReadTextFile(dir.File("Vorn.log"));
-  const std::string cut(16383, 'a');
-  // Each message keeps exactly 16383 characters; the cut drops its line end, so the following
-  // stamp runs on in the same line.
-  size_t plain = text.find("]  " + cut + "[");
-  ASSERT_NE(plain, std::string::npos) << "plain message not cut at 16383 characters";
-  size_t error = text.find("]  ERROR: " + cut + "[", plain);
-  ASSERT_NE(error, std::string::npos) << "error message not cut at 16383 characters";
-  EXPECT_EQ(text.find(cut + "a"), std::string::npos) << "a message ran past the limit";
-  ASSERT_FALSE(MessagesAfterLoad(dir).empty());
-  EXPECT_EQ(MessagesAfterLoad(dir).back(), "after");
+  ChildResult result = Probe("line_ends", dir.Path());
+  const std::string raw = VornTest::ReadFile(dir.File("Vorn.log"));
+  ExpectPlatformLineEnds(raw);
+  // Case by case, in the order the probe logged them.
+  const std::vector<std::string> messages = MessagesAfterLoad(dir);
+  std::size_t at = 0;
+  for (const LineEndCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(at + c.lines.size(), messages.size());
+    const std::vector<std::string> got(messages.begin() + static_cast<long>(at),
+                                       messages.begin() + static_cast<long>(at + c.lines.size()));
+    EXPECT_EQ(got, c.lines);
+    at += c.lines.size();
+  }
+  EXPECT_EQ(at, messages.size()) << "lines beyond the cases";
+  // The box shows the message as it was formatted: the log's own line end is not part of it.
+  EXPECT_EQ(result.output, "BOX VornWARNING 48 [a b]\n"
+                           "BOX VornERROR 16 [boom]\n"
+                           "BOX VornERROR 16 [ctime_s failed due to an invalid argument.]\n");
 }
+
+TEST(Log, TwoProcessesInOneDirectoryInterleaveWholeLines) {
+  TempDir dir;
+  TempDir sync;
+  // Each probe's load opens (and truncates) the log; both wait until the other has opened it
+  // before they log their lines.
+  ChildResult results[2];
+  std::thread first([&] {
+    results[0] = RunChild(VORN_LOG_PROBE, {"append", "0," + sync.Path()}, dir.Path());
+  });
+  results[1] = RunChild(VORN_LOG_PROBE, {"append", "1," + sync.Path()}, dir.Path());
+  first.join();
+  for (const ChildResult& result : results) ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+  const std::string raw = VornTest::ReadFile(dir.File("Vorn.log"));
+  ExpectPlatformLineEnds(raw);
+  std::vector<std::string> got[2];
+  for (const std::string& message : ReadLogMessages(dir.File("Vorn.log"))) {
+    if (message.size() > 2 && message[0] == 'p' && (message[1] == '0' || message[1] == '1') &&
+        message[2] == ' ') {
+      got[message[1] - '0'].push_back(message);
+    }
+  }
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE("process " + std::to_string(p));
+    ASSERT_EQ(got[p].size(), static_cast<std::size_t>(LogThreadsScenario::kLinesPerThread));
+    for (int i = 0; i < LogThreadsScenario::kLinesPerThread; ++i) {
+      ASSERT_EQ(got[p][static_cast<std::size_t>(i)], "p" + std::to_string(p) + " " +
+                                                         std::to_string(i) + " " +
+                                                         LogThreadsScenario::Payload(p, i));
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(Log, ProgramsTheProcessExecutesDoNotInheritTheLog) {
+  if (VornTest::UnderEmulator()) GTEST_SKIP() << "the probe executes itself, not the emulator";
+  TempDir dir;
+  // The executed probe opens a log of its own as it loads: that one only.
+  EXPECT_EQ(Probe("exec_self", dir.Path()).output, "log descriptors=1\n");
+}
+
+TEST(Log, ALineThatMeetsAFullDiskIsTakenBackWhole) {
+  TempDir dir;
+  Probe("full_disk", dir.Path());
+  const std::string raw = VornTest::ReadFile(dir.File("Vorn.log"));
+  ExpectPlatformLineEnds(raw);
+  for (const std::string& line : RawLines(dir.File("Vorn.log"))) {
+    EXPECT_TRUE(VornTest::HasLogStamp(line)) << "not a whole line: " << line;
+  }
+  EXPECT_EQ(MessagesAfterLoad(dir),
+            (std::vector<std::string>{"before", "after the disk has room again"}));
+}
+#endif
 
 TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
   TempDir dir;

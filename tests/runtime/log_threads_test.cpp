@@ -68,7 +68,7 @@ int ThreadOf(const std::string& message) {
 // The messages of a log file, one per line, each with its stamp checked and removed; a line
 // without a stamp is kept whole behind "NO STAMP: ".
 std::vector<std::string> StampedMessages(const std::string& path) {
-  const std::string text = VornTest::ReadFile(path);
+  const std::string text = VornTest::ReadTextFile(path);
   std::vector<std::string> messages;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -2,6 +2,8 @@
 // new private directory, so that the log its libraries open lands there (see log_away.h), waits
 // for it and removes the directory, log and all. The dumper gets the starting directory first and
 // then this program's arguments; its output and exit status are this program's.
+#include "log_away.h"
+
 #include <cstdio>
 #include <string>
 
@@ -29,16 +31,32 @@ std::string Quoted(const char* argument) {
   return out;
 }
 
-// A new directory under the system's temporary directory; empty when none can be made.
-std::string MakePrivateDirectory() {
-  char base[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof base, base);
-  if (length == 0 || length > MAX_PATH) return std::string();
+// Says on standard error why the dumper does not run; the status to exit with. No Vorn.log has
+// been touched: this program does not load the libraries.
+int Refuse(const std::string& what, DWORD error) {
+  std::fprintf(stderr,
+               "vorn-pcb-dump: cannot %s: error %lu; not run, so as to leave the Vorn.log of this "
+               "folder alone\n",
+               what.c_str(), static_cast<unsigned long>(error));
+  return kNoPrivateDirectoryStatus;
+}
+
+// A new directory under the system's temporary directory, or empty with error set to the reason
+// when none can be made (base then names where it was tried).
+std::string MakePrivateDirectory(std::string& base, DWORD& error) {
+  char path[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof path, path);
+  if (length == 0 || length > MAX_PATH) {
+    error = length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW;
+    return std::string();
+  }
+  base.assign(path, length);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = std::string(base, length) + "vorn-pcb-dump-" +
-                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
-    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    const std::string made = base + "vorn-pcb-dump-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(attempt);
+    if (CreateDirectoryA(made.c_str(), nullptr)) return made;
+    error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) break;
   }
   return std::string();
 }
@@ -48,14 +66,19 @@ std::string MakePrivateDirectory() {
 int main(int argc, char** argv) {
   char self[MAX_PATH];
   const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (selfLength == 0 || selfLength >= sizeof self) {
+    return Refuse("find its own folder", selfLength == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
+  }
   char start[MAX_PATH];
   const DWORD startLength = GetCurrentDirectoryA(sizeof start, start);
-  const std::string privateDirectory = MakePrivateDirectory();
-  if (selfLength == 0 || selfLength >= sizeof self || startLength == 0 ||
-      startLength >= sizeof start || privateDirectory.empty()) {
-    std::fprintf(stderr, "vorn-pcb-dump: cannot make a private directory for the log\n");
-    return 1;
+  if (startLength == 0 || startLength >= sizeof start) {
+    return Refuse("name the starting folder",
+                  startLength == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
   }
+  std::string base = "the temporary folder";
+  DWORD error = 0;
+  const std::string privateDirectory = MakePrivateDirectory(base, error);
+  if (privateDirectory.empty()) return Refuse("make a private folder in " + base, error);
   std::string worker(self, selfLength);
   worker = worker.substr(0, worker.find_last_of("\\/") + 1) + "vorn-pcb-dump-worker.exe";
 

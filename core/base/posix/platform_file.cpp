@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +238,26 @@ bool SetPermissions(NativeFile file, uint32_t permissions) {
   if (!ToDescriptor(file, fd)) return false;
   return fchmod(fd, static_cast<mode_t>(permissions & 0777)) == 0;
 }
+
+bool TruncateFile(NativeFile file, uint64_t length) {
+  int fd = -1;
+  if (!ToDescriptor(file, fd)) return false;
+  if (length > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+    errno = EFBIG;
+    return false;
+  }
+  int result = 0;
+  do {
+    result = ftruncate(fd, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// A write with O_APPEND moves to the end and writes in one step.
+bool LockAppending(NativeFile, bool) { return true; }
+void UnlockAppending(NativeFile) {}
+
+const char* TextLineEnd() { return "\n"; }
 
 bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;

@@ -339,6 +339,51 @@ bool SetPermissions(NativeFile file, uint32_t permissions) {
   return true;
 }
 
+bool TruncateFile(NativeFile file, uint64_t length) {
+  if (!ValidHandle(file)) return false;
+  if (length > static_cast<uint64_t>(INT64_MAX)) return FailWith(ERROR_INVALID_PARAMETER, EINVAL);
+  // Setting the end takes write access to the data, which a file opened for appending lacks: a
+  // second handle of the same file, with that access, sets it.
+  HANDLE writer = ReOpenFile(ToHandle(file), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (writer == INVALID_HANDLE_VALUE) return Failed();
+  const PlatformFile owner(FromHandle(writer));
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) == 0) return Failed();
+  return true;
+}
+
+namespace {
+
+// The byte LockAppending locks: far beyond the end of any file's data.
+OVERLAPPED AppendLockByte() {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFEu;
+  at.OffsetHigh = 0x7FFFFFFFu;
+  return at;
+}
+
+} // namespace
+
+bool LockAppending(NativeFile file, bool wait) {
+  if (!ValidHandle(file)) return false;
+  OVERLAPPED at = AppendLockByte();
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(ToHandle(file), flags, 0, 1, 0, &at) != 0) return true;
+  if (GetLastError() == ERROR_LOCK_VIOLATION) return FailWith(ERROR_LOCK_VIOLATION, EBUSY);
+  return Failed();
+}
+
+void UnlockAppending(NativeFile file) {
+  if (!ValidHandle(file)) return;
+  OVERLAPPED at = AppendLockByte();
+  UnlockFileEx(ToHandle(file), 0, 1, 0, &at);
+}
+
+// The C runtime's text streams write a line feed as carriage return and line feed.
+const char* TextLineEnd() { return "\r\n"; }
+
 bool ReadAvailable(NativeFile file, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   if (!ValidHandle(file)) return false;

@@ -1,5 +1,6 @@
-// Clocks and calendar on Windows: the C runtime's _time64 and _localtime64_s (the 64-bit forms:
-// 32-bit builds of MinGW make time_t 32 bits wide), QueryPerformanceCounter
+// Clocks and calendar on Windows: GetSystemTimeAsFileTime for the calendar time, the C runtime's
+// _localtime64_s (the 64-bit form: 32-bit builds of MinGW make time_t 32 bits wide),
+// QueryPerformanceCounter
 // for the monotonic clock, GetTickCount for the millisecond timer and the processor's time-stamp
 // counter.
 #include "base/platform_time.h"
@@ -14,7 +15,16 @@
 
 namespace VornCore::detail {
 
-int64_t CurrentCalendarTime() { return static_cast<int64_t>(_time64(nullptr)); }
+// The system's clock read directly, not through _time64: under Wine that consults the time zone
+// behind a lock, which a thread ended at the exit may hold for ever, and the log reads the clock
+// at the exit.
+int64_t CurrentCalendarTime() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  // FILETIME counts 100-nanosecond ticks from 1601; 11644473600 seconds lie between 1601 and 1970.
+  return static_cast<int64_t>(ticks / 10000000u) - 11644473600;
+}
 
 bool ToLocalTime(int64_t seconds, std::tm& out) {
   // _localtime64_s takes the times from 1970 to the end of the year 3000 only. The Gregorian

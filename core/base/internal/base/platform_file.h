@@ -154,6 +154,22 @@ bool SeekFile(NativeFile file, int64_t distance, SeekFrom from, uint64_t& positi
 // Gives the file the permissions bits (as FileStatus::permissions holds them).
 bool SetPermissions(NativeFile file, uint32_t permissions);
 
+// Gives an open file the length length: a longer file loses its tail, a shorter one grows with
+// zeros. The position stays where it was. The file may be open for appending only.
+bool TruncateFile(NativeFile file, uint64_t length);
+
+// Keeps the appends of other processes to file off until UnlockAppending, for a writer whose
+// appends must land whole where the system's own appending may not keep them apart (Wine emulates
+// an append with a seek and a write, and another process can come between them). It locks a byte
+// far beyond any data, so readers and writers of the data are not held up. Waits for another
+// holder unless wait is false, which fails at once instead (EBUSY). Nothing to do where each
+// append is one step (POSIX O_APPEND): true at once.
+bool LockAppending(NativeFile file, bool wait);
+void UnlockAppending(NativeFile file);
+
+// How a line ends in a text file of the platform: "\n", or "\r\n" on Windows.
+const char* TextLineEnd();
+
 // One read of up to size bytes of what the file has ready: from a pipe or a terminal that may be
 // fewer bytes than asked for, but the call does not wait for more once some have come. got 0 at
 // the end of the file. False (got 0) on an error.

@@ -1,9 +1,15 @@
 // The log: one process-wide text file, "Vorn.log", in the directory that is current when the
-// first line is written. It is created (truncated) by the first line of a process and flushed after
-// every line, so nothing is lost if the process dies.
+// first line is written. It is created (truncated) by the first line of a process, written at its
+// end from then on, and every line is in the file when the call returns, so nothing is lost if the
+// process dies. Two processes that log into one directory interleave whole lines. Programs
+// the process starts do not inherit the file. When the library unloads, the log is closed for
+// good: a thread that logs on afterwards writes nothing.
 //
 // Each line is "[MM/DD/YY HH:MM:SS]  message" in local time. Messages are printf formats and carry
-// their own line end: none is added. A formatted message is cut at 16383 characters.
+// their own line end; one that has none (or is cut at 16383 characters, or at a zero byte that
+// "%c" printed) gets one, so every line ends. On Windows the file is text: every line end is
+// written as a carriage return and a line feed. A write that fails part-way (a full disk) is taken
+// back, so the file holds whole lines only.
 //
 // LogError and LogWarning prefix the line with "ERROR: " or "WARNING: " and, while the box switch
 // is on, also raise a message box (captions "VornERROR" style 16, "VornWARNING" style 48) whose

@@ -333,7 +333,7 @@ std::string FollowLinks(const char* name) {
     target.resize(static_cast<std::size_t>(length));
     // A relative link is read from the directory that holds it.
     const std::size_t slash = path.rfind('/');
-    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    if (target[0] != '/' && slash != std::string::npos) target.insert(0, path, 0, slash + 1);
     path.swap(target);
   }
   return std::string();

@@ -6,6 +6,7 @@
 #include "base/platform_file.h"
 #include "base/platform_time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -148,7 +149,7 @@ bool WriteText(char* text, std::size_t size, std::size_t& written) {
     for (std::size_t i = size; i-- > 0;) {
       if (text[i] == '\n') {
         to -= endLength;
-        std::memcpy(to, lineEnd, endLength);
+        std::copy(lineEnd, lineEnd + endLength, to);
       } else {
         *--to = text[i];
       }

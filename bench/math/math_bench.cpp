@@ -5,7 +5,9 @@
 //
 // Both sides are compiled without contraction into fused multiply-adds (as the library is), so
 // the comparison is of the same arithmetic. Our functions are called out of line through the
-// shared library; the peers are inlined into the loop.
+// shared library, except the point and vector products (p *= m, m * p and the CVector4 forms),
+// which are inline; the peers are inlined into the loop. The point loops are also measured
+// against our batch functions (TransformPoints, TransformVectors), in a column of their own.
 #define GLM_ENABLE_EXPERIMENTAL
 #include "math/glm_frustum.h"
 
@@ -282,10 +284,11 @@ void BM_quatSlerp_Libm(benchmark::State& state) {
 }
 BENCHMARK(BM_quatSlerp_Libm);
 
-// One million points transformed by one matrix, as a mesh's vertices are placed: our point
-// product applied point by point, and GLM's mat4 * vec4(p, 1) loop. The matrix changes from one
-// pass to the next.
-constexpr int kPoints = 1000000;
+// A mesh's 100,000 vertices transformed by one matrix (1.2 MB each way, so the loops measure the
+// arithmetic rather than the memory): our point product applied point by point, as p *= m and
+// as m * p, our batch TransformPoints, and GLM's mat4 * vec4(p, 1) loop. The matrix changes from
+// one pass to the next.
+constexpr int kPoints = 100000;
 
 struct Points {
   std::vector<CVector3> in, out;
@@ -325,6 +328,19 @@ void BM_TransformPointsEach_Vorn(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
+void BM_TransformPointsProduct_Vorn(benchmark::State& state) {
+  Points& points = GetPoints();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const CMatrix4& m = in.matrices[i];
+    for (int k = 0; k < kPoints; ++k) points.out[k] = m * points.in[k];
+    benchmark::DoNotOptimize(points.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
 void BM_TransformPoints_Glm(benchmark::State& state) {
   Points& points = GetPoints();
   const Inputs& in = GetInputs();
@@ -352,6 +368,7 @@ void BM_TransformPoints_Vorn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_TransformPointsEach_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformPointsProduct_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformPoints_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformPoints_Glm)->Unit(benchmark::kMicrosecond);
 
@@ -394,6 +411,19 @@ void BM_TransformVectorsEach_Vorn(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
+void BM_TransformVectorsProduct_Vorn(benchmark::State& state) {
+  Vectors& vectors = GetVectors();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const CMatrix4& m = in.matrices[i];
+    for (int k = 0; k < kPoints; ++k) vectors.out[k] = m * vectors.in[k];
+    benchmark::DoNotOptimize(vectors.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
 void BM_TransformVectors_Vorn(benchmark::State& state) {
   Vectors& vectors = GetVectors();
   const Inputs& in = GetInputs();
@@ -420,6 +450,7 @@ void BM_TransformVectors_Glm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_TransformVectorsEach_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformVectorsProduct_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformVectors_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformVectors_Glm)->Unit(benchmark::kMicrosecond);
 
@@ -512,27 +543,30 @@ public:
     ConsoleReporter::Finalize();
     const std::map<std::string, double>& times = m_medians.empty() ? m_singles : m_medians;
     std::printf("\nVorn / peer CPU time (%s)\n", m_medians.empty() ? "single runs" : "medians");
-    std::printf("  %-24s %6s %6s\n", "", "GLM", "libm");
+    std::printf("  %-24s %6s %6s %6s\n", "", "GLM", "libm", "batch");
     for (const auto& [name, time] : times) {
       const std::string suffix = "_Vorn";
       if (name.size() <= suffix.size() + 3 ||
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string stem = name.substr(0, name.size() - suffix.size());
-      std::printf("  %-24s %6s %6s\n", stem.substr(3).c_str(),
-                  Ratio(times, time, PeerStem(stem) + "_Glm").c_str(),
-                  Ratio(times, time, PeerStem(stem) + "_Libm").c_str());
+      const std::string peer = PeerStem(stem);
+      std::printf("  %-24s %6s %6s %6s\n", stem.substr(3).c_str(),
+                  Ratio(times, time, peer + "_Glm").c_str(),
+                  Ratio(times, time, peer + "_Libm").c_str(),
+                  peer == stem ? "-" : Ratio(times, time, peer + "_Vorn").c_str());
     }
   }
 
 private:
-  // BM_<Op>Each_Vorn, the same work done one element at a time, is measured against the peer of
-  // BM_<Op>_Vorn.
+  // BM_<Op>Each_Vorn and BM_<Op>Product_Vorn, the same work done one element at a time (with
+  // *= and with the binary operator), are measured against the peers of BM_<Op>_Vorn, and
+  // against BM_<Op>_Vorn itself (the batch column).
   static std::string PeerStem(const std::string& stem) {
-    const std::string each = "Each";
-    if (stem.size() > each.size() &&
-        stem.compare(stem.size() - each.size(), each.size(), each) == 0)
-      return stem.substr(0, stem.size() - each.size());
+    for (const std::string tail : {"Each", "Product"})
+      if (stem.size() > tail.size() &&
+          stem.compare(stem.size() - tail.size(), tail.size(), tail) == 0)
+        return stem.substr(0, stem.size() - tail.size());
     return stem;
   }
   static std::string Ratio(const std::map<std::string, double>& times, double time,

@@ -43,7 +43,7 @@ static_assert(!CanAdd<CVector4, CVector3>::value && !CanAdd<CVector3, CVector4>:
 static_assert(!CanAdd<CVector2, CUV>::value && !CanAdd<CVector3, CVector3i>::value, "");
 static_assert(!CanDivide<CVector3i, int>::value, "integer vectors have no division");
 static_assert(!CanMultiply<CVector3, CMatrix4>::value, "vectors are columns: M * v only");
-static_assert(!CanAdd<CQuat, CQuat>::value, "no component-wise quaternion operators were added");
+static_assert(CanAdd<CQuat, CQuat>::value && !CanAdd<CQuat, CVector4>::value, "");
 
 // What C++17 lets be computed at compile time.
 constexpr CVector3 kPoint(1.0f, 2.0f, 3.0f);

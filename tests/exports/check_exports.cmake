@@ -1,6 +1,8 @@
 # Fails unless every dynamic symbol that LIBRARY defines is its namespace's API or the C++ ABI data
 # of its classes: no standard-library instantiation, nothing of the internal detail namespace.
-#   cmake -DNM=<nm> -DLIBRARY=<file> -DNAMESPACE=<namespace> -P check_exports.cmake
+# With REQUIRED, a file of demangled names (one a line, # for comments), it also fails unless
+# every one of them is exported.
+#   cmake -DNM=<nm> -DLIBRARY=<file> -DNAMESPACE=<namespace> [-DREQUIRED=<file>] -P check_exports.cmake
 #   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DLIBRARY=<DLL> -DNAMESPACE=... -P ...
 if(OBJDUMP)
   # A DLL: the names of its export table, demangled, each made a line of nm's shape.
@@ -42,12 +44,14 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(ns ${NAMESPACE})
 set(count 0)
 set(bad "")
+set(exported "")
 foreach(line IN LISTS lines)
   # "<address> <type> <name>"; the name may hold blanks.
   if(NOT line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
     continue()
   endif()
   set(name "${CMAKE_MATCH_1}")
+  list(APPEND exported "${name}")
   math(EXPR count "${count} + 1")
   if(name MATCHES "${ns}::detail::")
     list(APPEND bad "${name}")
@@ -65,5 +69,19 @@ endif()
 if(bad)
   list(JOIN bad "\n  " shown)
   message(FATAL_ERROR "${LIBRARY} exports symbols outside the API of ${ns}:\n  ${shown}")
+endif()
+if(REQUIRED)
+  file(STRINGS ${REQUIRED} required_names REGEX "^[^#]")
+  set(missing "")
+  foreach(name IN LISTS required_names)
+    list(FIND exported "${name}" found)
+    if(found EQUAL -1)
+      list(APPEND missing "${name}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " shown)
+    message(FATAL_ERROR "${LIBRARY} no longer exports:\n  ${shown}")
+  endif()
 endif()
 message(STATUS "${LIBRARY}: ${count} symbols, all ${ns} API")

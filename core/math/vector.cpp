@@ -10,12 +10,6 @@ namespace VornCore {
 
 namespace {
 
-// The point products are inline in the header; these references make the library emit its one
-// exported copy of each, which callers built against headers without the inline definitions
-// call.
-[[gnu::used]] CVector3& (CVector3::*const kPointProduct)(const CMatrix4&) = &CVector3::operator*=;
-[[gnu::used]] CVector4& (CVector4::*const kVectorProduct)(const CMatrix4&) = &CVector4::operator*=;
-
 // Vectors shorter than this keep their components when normalised (compared in double).
 constexpr double kNormalizeThreshold = 0.000001;
 

@@ -287,7 +287,9 @@ BENCHMARK(BM_quatSlerp_Libm);
 // A mesh's 100,000 vertices transformed by one matrix (1.2 MB each way, so the loops measure the
 // arithmetic rather than the memory): our point product applied point by point, as p *= m and
 // as m * p, our batch TransformPoints, and GLM's mat4 * vec4(p, 1) loop. The matrix changes from
-// one pass to the next.
+// one pass to the next. The loops run over the arrays' data pointers, held in locals as a mesh
+// loop holds them: through the vectors of a static object, Clang reloads the pointer after every
+// store, which would time that rather than the products.
 constexpr int kPoints = 100000;
 
 struct Points {
@@ -317,10 +319,12 @@ void BM_TransformPointsEach_Vorn(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const CMatrix4& m = in.matrices[i];
+    const CVector3* source = points.in.data();
+    CVector3* target = points.out.data();
     for (int k = 0; k < kPoints; ++k) {
-      CVector3 p = points.in[k];
+      CVector3 p = source[k];
       p *= m;
-      points.out[k] = p;
+      target[k] = p;
     }
     benchmark::DoNotOptimize(points.out.data());
     benchmark::ClobberMemory();
@@ -334,7 +338,9 @@ void BM_TransformPointsProduct_Vorn(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const CMatrix4& m = in.matrices[i];
-    for (int k = 0; k < kPoints; ++k) points.out[k] = m * points.in[k];
+    const CVector3* source = points.in.data();
+    CVector3* target = points.out.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = m * source[k];
     benchmark::DoNotOptimize(points.out.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -347,8 +353,9 @@ void BM_TransformPoints_Glm(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const glm::mat4& m = in.glmMatrices[i];
-    for (int k = 0; k < kPoints; ++k)
-      points.glmOut[k] = glm::vec3(m * glm::vec4(points.glmIn[k], 1.0f));
+    const glm::vec3* source = points.glmIn.data();
+    glm::vec3* target = points.glmOut.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = glm::vec3(m * glm::vec4(source[k], 1.0f));
     benchmark::DoNotOptimize(points.glmOut.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -400,10 +407,12 @@ void BM_TransformVectorsEach_Vorn(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const CMatrix4& m = in.matrices[i];
+    const CVector4* source = vectors.in.data();
+    CVector4* target = vectors.out.data();
     for (int k = 0; k < kPoints; ++k) {
-      CVector4 v = vectors.in[k];
+      CVector4 v = source[k];
       v *= m;
-      vectors.out[k] = v;
+      target[k] = v;
     }
     benchmark::DoNotOptimize(vectors.out.data());
     benchmark::ClobberMemory();
@@ -417,7 +426,9 @@ void BM_TransformVectorsProduct_Vorn(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const CMatrix4& m = in.matrices[i];
-    for (int k = 0; k < kPoints; ++k) vectors.out[k] = m * vectors.in[k];
+    const CVector4* source = vectors.in.data();
+    CVector4* target = vectors.out.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = m * source[k];
     benchmark::DoNotOptimize(vectors.out.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -442,7 +453,9 @@ void BM_TransformVectors_Glm(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const glm::mat4& m = in.glmMatrices[i];
-    for (int k = 0; k < kPoints; ++k) vectors.glmOut[k] = m * vectors.glmIn[k];
+    const glm::vec4* source = vectors.glmIn.data();
+    glm::vec4* target = vectors.glmOut.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = m * source[k];
     benchmark::DoNotOptimize(vectors.glmOut.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);

@@ -219,9 +219,9 @@ inline CVector3& CVector3::operator*=(const CMatrix4& m) {
 #if defined(VORN_CORE_INLINE_POINT_PRODUCT)
   const detail::PointLanes sum = detail::WeightedColumn(m, 0, x) + detail::WeightedColumn(m, 1, y) +
                                  detail::WeightedColumn(m, 2, z) + detail::Column(m, 3);
-  x = sum[0];
-  y = sum[1];
-  z = sum[2];
+  // The first three lanes as one copy: assigned member by member, Clang extracts and stores each
+  // lane on its own.
+  std::memcpy(static_cast<void*>(this), &sum, sizeof(CVector3));
 #else
   TransformPoints(m, this, this, 1);
 #endif

@@ -5,7 +5,9 @@
 //
 // Both sides are compiled without contraction into fused multiply-adds (as the library is), so
 // the comparison is of the same arithmetic. Our functions are called out of line through the
-// shared library; the peers are inlined into the loop.
+// shared library, except the point and vector products (p *= m, m * p and the CVector4 forms),
+// which are inline; the peers are inlined into the loop. The point loops are also measured
+// against our batch functions (TransformPoints, TransformVectors), in a column of their own.
 #define GLM_ENABLE_EXPERIMENTAL
 #include "math/glm_frustum.h"
 
@@ -282,10 +284,13 @@ void BM_quatSlerp_Libm(benchmark::State& state) {
 }
 BENCHMARK(BM_quatSlerp_Libm);
 
-// One million points transformed by one matrix, as a mesh's vertices are placed: our point
-// product applied point by point, and GLM's mat4 * vec4(p, 1) loop. The matrix changes from one
-// pass to the next.
-constexpr int kPoints = 1000000;
+// A mesh's 100,000 vertices transformed by one matrix (1.2 MB each way, so the loops measure the
+// arithmetic rather than the memory): our point product applied point by point, as p *= m and
+// as m * p, our batch TransformPoints, and GLM's mat4 * vec4(p, 1) loop. The matrix changes from
+// one pass to the next. The loops run over the arrays' data pointers, held in locals as a mesh
+// loop holds them: through the vectors of a static object, Clang reloads the pointer after every
+// store, which would time that rather than the products.
+constexpr int kPoints = 100000;
 
 struct Points {
   std::vector<CVector3> in, out;
@@ -314,11 +319,28 @@ void BM_TransformPointsEach_Vorn(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const CMatrix4& m = in.matrices[i];
+    const CVector3* source = points.in.data();
+    CVector3* target = points.out.data();
     for (int k = 0; k < kPoints; ++k) {
-      CVector3 p = points.in[k];
+      CVector3 p = source[k];
       p *= m;
-      points.out[k] = p;
+      target[k] = p;
     }
+    benchmark::DoNotOptimize(points.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_TransformPointsProduct_Vorn(benchmark::State& state) {
+  Points& points = GetPoints();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const CMatrix4& m = in.matrices[i];
+    const CVector3* source = points.in.data();
+    CVector3* target = points.out.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = m * source[k];
     benchmark::DoNotOptimize(points.out.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -331,8 +353,9 @@ void BM_TransformPoints_Glm(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const glm::mat4& m = in.glmMatrices[i];
-    for (int k = 0; k < kPoints; ++k)
-      points.glmOut[k] = glm::vec3(m * glm::vec4(points.glmIn[k], 1.0f));
+    const glm::vec3* source = points.glmIn.data();
+    glm::vec3* target = points.glmOut.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = glm::vec3(m * glm::vec4(source[k], 1.0f));
     benchmark::DoNotOptimize(points.glmOut.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -352,6 +375,7 @@ void BM_TransformPoints_Vorn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_TransformPointsEach_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformPointsProduct_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformPoints_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformPoints_Glm)->Unit(benchmark::kMicrosecond);
 
@@ -383,11 +407,28 @@ void BM_TransformVectorsEach_Vorn(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const CMatrix4& m = in.matrices[i];
+    const CVector4* source = vectors.in.data();
+    CVector4* target = vectors.out.data();
     for (int k = 0; k < kPoints; ++k) {
-      CVector4 v = vectors.in[k];
+      CVector4 v = source[k];
       v *= m;
-      vectors.out[k] = v;
+      target[k] = v;
     }
+    benchmark::DoNotOptimize(vectors.out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kInputs - 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_TransformVectorsProduct_Vorn(benchmark::State& state) {
+  Vectors& vectors = GetVectors();
+  const Inputs& in = GetInputs();
+  int i = 0;
+  for (auto _ : state) {
+    const CMatrix4& m = in.matrices[i];
+    const CVector4* source = vectors.in.data();
+    CVector4* target = vectors.out.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = m * source[k];
     benchmark::DoNotOptimize(vectors.out.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -412,7 +453,9 @@ void BM_TransformVectors_Glm(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const glm::mat4& m = in.glmMatrices[i];
-    for (int k = 0; k < kPoints; ++k) vectors.glmOut[k] = m * vectors.glmIn[k];
+    const glm::vec4* source = vectors.glmIn.data();
+    glm::vec4* target = vectors.glmOut.data();
+    for (int k = 0; k < kPoints; ++k) target[k] = m * source[k];
     benchmark::DoNotOptimize(vectors.glmOut.data());
     benchmark::ClobberMemory();
     i = (i + 1) & (kInputs - 1);
@@ -420,6 +463,7 @@ void BM_TransformVectors_Glm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_TransformVectorsEach_Vorn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformVectorsProduct_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformVectors_Vorn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformVectors_Glm)->Unit(benchmark::kMicrosecond);
 
@@ -512,27 +556,30 @@ public:
     ConsoleReporter::Finalize();
     const std::map<std::string, double>& times = m_medians.empty() ? m_singles : m_medians;
     std::printf("\nVorn / peer CPU time (%s)\n", m_medians.empty() ? "single runs" : "medians");
-    std::printf("  %-24s %6s %6s\n", "", "GLM", "libm");
+    std::printf("  %-24s %6s %6s %6s\n", "", "GLM", "libm", "batch");
     for (const auto& [name, time] : times) {
       const std::string suffix = "_Vorn";
       if (name.size() <= suffix.size() + 3 ||
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string stem = name.substr(0, name.size() - suffix.size());
-      std::printf("  %-24s %6s %6s\n", stem.substr(3).c_str(),
-                  Ratio(times, time, PeerStem(stem) + "_Glm").c_str(),
-                  Ratio(times, time, PeerStem(stem) + "_Libm").c_str());
+      const std::string peer = PeerStem(stem);
+      std::printf("  %-24s %6s %6s %6s\n", stem.substr(3).c_str(),
+                  Ratio(times, time, peer + "_Glm").c_str(),
+                  Ratio(times, time, peer + "_Libm").c_str(),
+                  peer == stem ? "-" : Ratio(times, time, peer + "_Vorn").c_str());
     }
   }
 
 private:
-  // BM_<Op>Each_Vorn, the same work done one element at a time, is measured against the peer of
-  // BM_<Op>_Vorn.
+  // BM_<Op>Each_Vorn and BM_<Op>Product_Vorn, the same work done one element at a time (with
+  // *= and with the binary operator), are measured against the peers of BM_<Op>_Vorn, and
+  // against BM_<Op>_Vorn itself (the batch column).
   static std::string PeerStem(const std::string& stem) {
-    const std::string each = "Each";
-    if (stem.size() > each.size() &&
-        stem.compare(stem.size() - each.size(), each.size(), each) == 0)
-      return stem.substr(0, stem.size() - each.size());
+    for (const std::string tail : {"Each", "Product"})
+      if (stem.size() > tail.size() &&
+          stem.compare(stem.size() - tail.size(), tail.size(), tail) == 0)
+        return stem.substr(0, stem.size() - tail.size());
     return stem;
   }
   static std::string Ratio(const std::map<std::string, double>& times, double time,

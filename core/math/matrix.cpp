@@ -413,11 +413,12 @@ void TransformPoints(const CMatrix4& m, const CVector3* in, CVector3* out, int c
     StoreBytes(result + 16, r1);
     StoreBytes(result + 32, r2);
   }
-  // The last one to three points.
+  // The last one to three points, by the columns as the header's point product weighs them (it
+  // calls this function where it has no lanes of its own).
   for (std::size_t i = whole; i < static_cast<std::size_t>(count); ++i) {
-    CVector3 p = in[i];
-    p *= m;
-    out[i] = p;
+    const CVector3 p = in[i];
+    const Lanes sum = col0 * Splat(p.x) + col1 * Splat(p.y) + col2 * Splat(p.z) + col3;
+    out[i] = CVector3(Lane(sum, 0), Lane(sum, 1), Lane(sum, 2));
   }
 }
 

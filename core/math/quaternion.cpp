@@ -2,6 +2,7 @@
 
 #include "lanes.h"
 #include "math_constants.h"
+#include "vector_products.h"
 
 #include <cstddef>
 
@@ -53,6 +54,19 @@ CQuat operator*(const CQuat& a, const CQuat& b) {
   return CQuat(
       a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
+CVector3 operator*(const CQuat& q, const CVector3& v) {
+  // v + 2 w (u x v) + 2 u x (u x v), grouped as GLM groups it.
+  const CVector3 u(q.x, q.y, q.z);
+  const CVector3 c = detail::CrossProduct(u, v);
+  const CVector3 d = detail::CrossProduct(u, c);
+  CVector3 sum = c;
+  sum *= q.w;
+  sum += d;
+  sum *= 2.0f;
+  CVector3 result = v;
+  return result += sum;
 }
 
 CVector3 CQuat::GetAnglesYXZ() const { return GetMatrix().GetAnglesYXZ(); }

@@ -47,15 +47,6 @@ CVector3& CVector3::Normalize() {
   return *this;
 }
 
-CVector3& CVector3::operator*=(const CMatrix4& m) {
-  const float* e = m.m;
-  const float ox = x, oy = y, oz = z;
-  x = e[0] * ox + e[4] * oy + e[8] * oz + e[12];
-  y = e[1] * ox + e[5] * oy + e[9] * oz + e[13];
-  z = e[2] * ox + e[6] * oy + e[10] * oz + e[14];
-  return *this;
-}
-
 float CVector3i::Length() const { return IntegerLength(Square(x) + Square(y) + Square(z)); }
 
 float CVector4::SqLength() const { return x * x + y * y + z * z + w * w; }
@@ -66,11 +57,6 @@ CVector4& CVector4::Normalize() {
   y /= divisor;
   z /= divisor;
   w /= divisor;
-  return *this;
-}
-
-CVector4& CVector4::operator*=(const CMatrix4& m) {
-  VectorMult(m, *this, *this);
   return *this;
 }
 
@@ -87,5 +73,20 @@ float Dot(const CVector4& a, const CVector4& b) {
 }
 
 CVector3 Cross(const CVector3& a, const CVector3& b) { return detail::CrossProduct(a, b); }
+
+namespace {
+// The difference, the product and the sum as separate float operations (no contraction here).
+template <class V> V Interpolate(const V& a, const V& b, float t) {
+  V step = b;
+  step -= a;
+  step *= t;
+  V result = a;
+  return result += step;
+}
+} // namespace
+
+CVector2 Lerp(const CVector2& a, const CVector2& b, float t) { return Interpolate(a, b, t); }
+CVector3 Lerp(const CVector3& a, const CVector3& b, float t) { return Interpolate(a, b, t); }
+CVector4 Lerp(const CVector4& a, const CVector4& b, float t) { return Interpolate(a, b, t); }
 
 } // namespace VornCore

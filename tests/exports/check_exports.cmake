@@ -1,6 +1,8 @@
 # Fails unless every dynamic symbol that LIBRARY defines is its namespace's API or the C++ ABI data
 # of its classes: no standard-library instantiation, nothing of the internal detail namespace.
-#   cmake -DNM=<nm> -DLIBRARY=<file> -DNAMESPACE=<namespace> -P check_exports.cmake
+# With REQUIRED, a file of demangled names (one a line, # for comments), it also fails unless
+# every one of them is exported.
+#   cmake -DNM=<nm> -DLIBRARY=<file> -DNAMESPACE=<namespace> [-DREQUIRED=<file>] -P check_exports.cmake
 #   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DLIBRARY=<DLL> -DNAMESPACE=... -P ...
 # With -DSYMBOLS_NM=<nm> -DFAULT_POINTS=OFF it also reads the library's whole symbol table (the
 # library must not be stripped) and fails on any function of the fault seam: a build without the
@@ -45,12 +47,14 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(ns ${NAMESPACE})
 set(count 0)
 set(bad "")
+set(exported "")
 foreach(line IN LISTS lines)
   # "<address> <type> <name>"; the name may hold blanks.
   if(NOT line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
     continue()
   endif()
   set(name "${CMAKE_MATCH_1}")
+  list(APPEND exported "${name}")
   math(EXPR count "${count} + 1")
   if(name MATCHES "${ns}::detail::")
     list(APPEND bad "${name}")
@@ -79,6 +83,20 @@ if(SYMBOLS_NM AND NOT FAULT_POINTS)
   if(seam)
     list(JOIN seam "\n  " shown)
     message(FATAL_ERROR "${LIBRARY} holds the fault seam:\n  ${shown}")
+  endif()
+endif()
+if(REQUIRED)
+  file(STRINGS ${REQUIRED} required_names REGEX "^[^#]")
+  set(missing "")
+  foreach(name IN LISTS required_names)
+    list(FIND exported "${name}" found)
+    if(found EQUAL -1)
+      list(APPEND missing "${name}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " shown)
+    message(FATAL_ERROR "${LIBRARY} no longer exports:\n  ${shown}")
   endif()
 endif()
 message(STATUS "${LIBRARY}: ${count} symbols, all ${ns} API")

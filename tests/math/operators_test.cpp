@@ -43,7 +43,7 @@ static_assert(!CanAdd<CVector4, CVector3>::value && !CanAdd<CVector3, CVector4>:
 static_assert(!CanAdd<CVector2, CUV>::value && !CanAdd<CVector3, CVector3i>::value, "");
 static_assert(!CanDivide<CVector3i, int>::value, "integer vectors have no division");
 static_assert(!CanMultiply<CVector3, CMatrix4>::value, "vectors are columns: M * v only");
-static_assert(!CanAdd<CQuat, CQuat>::value, "no component-wise quaternion operators were added");
+static_assert(CanAdd<CQuat, CQuat>::value && !CanAdd<CQuat, CVector4>::value, "");
 
 // What C++17 lets be computed at compile time.
 constexpr CVector3 kPoint(1.0f, 2.0f, 3.0f);
@@ -284,6 +284,78 @@ TEST(CQuat, IdentityConjugateAndNormalize) {
   }
   CQuat tiny(1e-7f, 0, 0, 0);
   EXPECT_TRUE(SameBits(tiny.Normalize(), CQuat(1e-7f, 0, 0, 0))) << "too short: kept as it is";
+}
+
+TEST(CQuat, ComponentWiseArithmeticMatchesGlm) {
+  // GLM's quaternion scaling, quotient, sum, difference and negation are one operation per
+  // component, as ours: the same bits (negation as a product with -1 flips the sign of zeros as
+  // GLM's negation does).
+  Floats random(47);
+  for (int round = 0; round < 2000; ++round) {
+    const CVector4 p = random.Vector4(), r = random.Vector4();
+    const CQuat a(p.x, p.y, p.z, p.w), b(r.x, r.y, r.z, r.w);
+    const float f = random.Next();
+    const glm::quat ga = ToGlm(a), gb = ToGlm(b);
+    struct Case {
+      const char* what;
+      CQuat ours;
+      glm::quat theirs;
+    };
+    const Case cases[] = {{"q * f", a * f, ga * f},  {"f * q", f * a, f * ga},
+                          {"q / f", a / f, ga / f},  {"q + r", a + b, ga + gb},
+                          {"q - r", a - b, ga - gb}, {"-q", -a, -ga}};
+    for (const Case& c : cases)
+      ASSERT_TRUE(SameBits(c.ours, CQuat(c.theirs.x, c.theirs.y, c.theirs.z, c.theirs.w)))
+          << c.what << " of " << VornTest::Show(a) << ", " << VornTest::Show(b) << ", " << f;
+    CQuat compound = a;
+    compound /= f;
+    ASSERT_TRUE(SameBits(compound, a / f));
+  }
+  EXPECT_TRUE(SameBits(-CQuat(0.0f, -0.0f, 1, -2), CQuat(-0.0f, 0.0f, -1, 2)));
+}
+
+TEST(CQuat, RotatesAVectorAsGlmAndAsItsMatrix) {
+  // q * v is GLM's q * v transcribed (two cross products, then v + (c w + d) 2), so the bits are
+  // GLM's. Against the exact rotation of v by q / |q|, worked out in double from the matrix of
+  // the normalised quaternion, each component is within the bound the header states,
+  // (16 u + 2 ||q|^2 - 1|) |v|; q.GetMatrix() * v is the same rotation with its own rounding
+  // (each element of the matrix within about 6 u, the point product adding 3 u), so the two agree
+  // within 30 u |v| for these unit quaternions.
+  Floats random(53);
+  double worst = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const CQuat q = random.UnitQuat();
+    const CVector3 v = random.Vector3();
+    const CVector3 ours = q * v;
+    const glm::vec3 theirs = ToGlm(q) * glm::vec3(v.x, v.y, v.z);
+    ASSERT_TRUE(SameBits(ours, CVector3(theirs.x, theirs.y, theirs.z)))
+        << VornTest::Show(q) << " * " << VornTest::Show(v);
+
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double n = x * x + y * y + z * z + w * w, s = 2 / n;
+    const double r[3][3] = {{1 - s * (y * y + z * z), s * (x * y - w * z), s * (x * z + w * y)},
+                            {s * (x * y + w * z), 1 - s * (x * x + z * z), s * (y * z - w * x)},
+                            {s * (x * z - w * y), s * (y * z + w * x), 1 - s * (x * x + y * y)}};
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    const double bound = (16 * kU + 2 * std::fabs(n - 1)) * length;
+    const CVector3 viaMatrix = q.GetMatrix() * v;
+    for (int i = 0; i < 3; ++i) {
+      const double exact = r[i][0] * v.x + r[i][1] * v.y + r[i][2] * v.z;
+      const double error = std::fabs(ours[i] - exact);
+      worst = std::fmax(worst, error / (kU * length));
+      ASSERT_LE(error, bound) << "component " << i << " of " << VornTest::Show(q) << " * "
+                              << VornTest::Show(v);
+      ASSERT_LE(std::fabs(ours[i] - viaMatrix[i]), 30 * kU * length) << "component " << i;
+    }
+  }
+  RecordProperty("worst_error_in_u_times_length", std::to_string(worst));
+
+  // Right-handed quarter turns: about X, Y goes to Z; about Z, X goes to Y.
+  const CQuat aboutX = CQuat::FromAxisAngle(CVector3(1, 0, 0), 90);
+  const CQuat aboutZ = CQuat::FromAxisAngle(CVector3(0, 0, 1), 90);
+  EXPECT_TRUE(VornTest::Near(aboutX * CVector3(0, 2, 0), CVector3(0, 0, 2), 1e-6));
+  EXPECT_TRUE(VornTest::Near(aboutZ * CVector3(3, 0, 0), CVector3(0, 3, 0), 1e-6));
+  EXPECT_TRUE(SameBits(CQuat::Identity() * CVector3(1, -2, 3), CVector3(1, -2, 3)));
 }
 
 TEST(CQuat, FromAxisAngleMatchesGlmAndTheRotationBuilders) {

@@ -25,11 +25,15 @@
 //
 // Rounding: every product, sum and quotient is a 32-bit float operation, without contraction into
 // fused multiply-adds; sines, cosines, tangents, square roots and arc functions are the C library's
-// double-precision functions, rounded to float. All of it is compiled once, in the library.
+// double-precision functions, rounded to float. All of it is compiled once, in the library, except
+// the point and vector products p *= m, v *= m, m * p and m * v: those are inline, for loops over
+// many points, and give the library's bits in every caller (see the end of this file).
 #pragma once
 
 #include <VornCore/export.h>
 #include <VornCore/vector.h>
+
+#include <cstring>
 
 // CQuat and CMatrix4 convert into each other; quaternion.h declares CQuat with CMatrix4 only
 // forward-declared and includes this header at its end, so either header may be included first.
@@ -64,6 +68,7 @@ public:
       if (!(m[i] == o.m[i])) return false;
     return true;
   }
+  bool operator!=(const CMatrix4& o) const { return !(*this == o); }
 
   // this = this * b: b acts first.
   CMatrix4& operator*=(const CMatrix4& b);
@@ -176,5 +181,65 @@ inline CVector4 operator*(const CMatrix4& m, CVector4 v) { return v *= m; }
 // constructor takes the elements, with the stream's flags, precision and locale; a width set on
 // the stream applies to the whole text.
 VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CMatrix4& m);
+
+namespace detail {
+// The point and vector products, inline: the columns weighted by the coordinates and summed lane
+// by lane, ((col0 * x + col1 * y) + col2 * z) + col3 (or + col3 * w), every product and sum
+// rounded to float, as the library computes them. That takes four-float lanes, which GCC and
+// Clang give on x86 with SSE2 and on AArch64. Where the target has fused multiply-adds the
+// compiler could merge a product into the sum it feeds and round once instead of twice (GCC does
+// so by default, across statements): each weighted column passes through an empty asm that the
+// compiler cannot see into. It costs no instruction, so it is there whatever the caller's flags
+// say (a function built with __attribute__((target("fma"))) says nothing to the preprocessor).
+// On other targets and compilers the products call the library's batch functions instead, which
+// give the same bits.
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__aarch64__)) &&                            \
+    !defined(VORN_MATH_SCALAR_LANES)
+#define VORN_CORE_INLINE_POINT_PRODUCT 1
+typedef float PointLanes __attribute__((vector_size(16)));
+
+inline PointLanes Column(const CMatrix4& m, int c) {
+  PointLanes v;
+  std::memcpy(&v, m.m + 4 * c, sizeof v);
+  return v;
+}
+inline PointLanes WeightedColumn(const CMatrix4& m, int c, float f) {
+  PointLanes product = Column(m, c) * PointLanes{f, f, f, f};
+#if defined(__aarch64__)
+  __asm__("" : "+w"(product));
+#else
+  __asm__("" : "+x"(product));
+#endif
+  return product;
+}
+#endif
+} // namespace detail
+
+inline CVector3& CVector3::operator*=(const CMatrix4& m) {
+#if defined(VORN_CORE_INLINE_POINT_PRODUCT)
+  const detail::PointLanes sum = detail::WeightedColumn(m, 0, x) + detail::WeightedColumn(m, 1, y) +
+                                 detail::WeightedColumn(m, 2, z) + detail::Column(m, 3);
+  // The first three lanes as one copy: assigned member by member, Clang extracts and stores each
+  // lane on its own.
+  std::memcpy(static_cast<void*>(this), &sum, sizeof(CVector3));
+#else
+  TransformPoints(m, this, this, 1);
+#endif
+  return *this;
+}
+
+inline CVector4& CVector4::operator*=(const CMatrix4& m) {
+#if defined(VORN_CORE_INLINE_POINT_PRODUCT)
+  const detail::PointLanes sum = detail::WeightedColumn(m, 0, x) + detail::WeightedColumn(m, 1, y) +
+                                 detail::WeightedColumn(m, 2, z) + detail::WeightedColumn(m, 3, w);
+  x = sum[0];
+  y = sum[1];
+  z = sum[2];
+  w = sum[3];
+#else
+  VectorMult(m, *this, *this);
+#endif
+  return *this;
+}
 
 } // namespace VornCore

@@ -6,10 +6,12 @@
 // from an axis and an angle (FromAxisAngle) or from a matrix (CMatrix4::GetQuat), and
 // interpolates (quatSlerp). Rotations compose with the Hamilton product a * b, in the order of
 // the matrices: b acts first, and (a * b).GetMatrix() is MatrixMult(a.GetMatrix(), b.GetMatrix())
-// up to rounding. The other arithmetic is component-wise.
+// up to rounding; q * v turns a vector. The other arithmetic (q * f, q / f, q + r, q - r, -q) is
+// component-wise, one rounding per component.
 //
 //   CQuat turn = CQuat::FromAxisAngle(CVector3(0, 1, 0), 90.0f); // degrees
 //   CQuat both = turn * tilt;                                   // tilt first, then turn
+//   CVector3 v = both * CVector3(1, 0, 0);                      // v turned by both
 //
 // Unlike most quaternion types:
 // - a default-constructed CQuat is (0, 0, 0, 0), not the identity (0, 0, 0, 1) that
@@ -53,6 +55,14 @@ public:
     w *= f;
     return *this;
   }
+  // Every component divided by f (a division each, not a product with 1 / f).
+  CQuat& operator/=(float f) {
+    x /= f;
+    y /= f;
+    z /= f;
+    w /= f;
+    return *this;
+  }
   CQuat& operator+=(const CQuat& o) {
     x += o.x;
     y += o.y;
@@ -68,6 +78,7 @@ public:
     return *this;
   }
   bool operator==(const CQuat& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+  bool operator!=(const CQuat& o) const { return !(*this == o); }
 
   void SetCoord(float x_, float y_, float z_, float w_) {
     x = x_;
@@ -81,6 +92,11 @@ public:
   // Scales to length 1 exactly as CVector4::Normalize does (same bits); a quaternion shorter than
   // 1e-6 keeps its components.
   CQuat& Normalize();
+  // A normalised copy, the bits of Normalize(); the quaternion itself is left as it is.
+  CQuat Normalized() const {
+    CQuat n(*this);
+    return n.Normalize();
+  }
 
   // The rotation matrix of the normalised quaternion (column vectors, translation zero).
   CMatrix4 GetMatrix() const;
@@ -112,6 +128,24 @@ VORN_CORE_API CQuat AngToQuat(CVector3 angles);
 // The product of unit quaternions drifts from unit length by a few units of rounding per product;
 // Normalize a quaternion that accumulates many.
 VORN_CORE_API CQuat operator*(const CQuat& a, const CQuat& b);
+
+// v turned by the unit quaternion q: the rotation that q.GetMatrix() applies to the point v,
+// computed without the matrix, in GLM's order (the same bits as GLM's q * v), u = (q.x, q.y, q.z):
+//   c = Cross(u, v), d = Cross(u, c), result = v + (c * q.w + d) * 2
+// every product, difference and sum rounded to float, never fused. Each component of the result
+// lies within (16 * 2^-24 + 2 * ||q|^2 - 1|) * |v| of the exact rotation of v by q / |q|: the
+// rounding, and the length of q. Unlike GetMatrix this does not divide by |q|^2, so normalise q
+// first; a float quaternion normalised by Normalize has ||q|^2 - 1| within a few 2^-24.
+VORN_CORE_API CVector3 operator*(const CQuat& q, const CVector3& v);
+
+// Component-wise arithmetic, each one compound operation on a copy (the bits of *=, /=, += and
+// -=). Negation multiplies by -1, flipping the sign of zeros too; -q is the same rotation as q.
+inline CQuat operator*(CQuat q, float f) { return q *= f; }
+inline CQuat operator*(float f, CQuat q) { return q *= f; }
+inline CQuat operator/(CQuat q, float f) { return q /= f; }
+inline CQuat operator+(CQuat a, const CQuat& b) { return a += b; }
+inline CQuat operator-(CQuat a, const CQuat& b) { return a -= b; }
+inline CQuat operator-(CQuat q) { return q *= -1.0f; }
 
 // "(x, y, z, w)", with the stream's flags, precision and locale; a width applies to the whole.
 VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CQuat& q);

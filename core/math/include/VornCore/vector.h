@@ -13,16 +13,22 @@
 // - a default-constructed vector is all zeros, a default-constructed CMatrix4 is the identity;
 // - CVector3 *= CMatrix4 treats the vector as a point (w = 1) and never divides by w;
 // - assigning a CVector3 to a CVector4 sets w to 0 (a direction), and CVector4 -> CVector3 drops w;
-// - equality is exact, component by component: 0.0 equals -0.0 and a NaN equals nothing;
+// - equality is exact, component by component: 0.0 equals -0.0 and a NaN equals nothing (so a
+//   vector holding a NaN is != itself);
+// - v * w and v / w of two float vectors are component by component; there is no v * m (vectors
+//   are columns: m * v);
 // - Normalize leaves vectors shorter than 1e-6 unchanged instead of dividing by (nearly) zero.
 //
 // Rounding: every stored result is a 32-bit float. Lengths sum the squares in float, then take the
 // double-precision square root and round it to float, so results are the same on every host. The
-// members whose rounding could be changed by the caller's compiler flags (sums of products) are
-// defined out of line in the library, built without contraction into fused multiply-adds. On
-// 32-bit x86 the library does float arithmetic in SSE2; a caller there gets the same results from
-// the inline members only when built with -msse2 -mfpmath=sse too (x87 code may keep intermediate
-// results in extended precision).
+// functions whose rounding could be changed by the caller's compiler flags (sums of products) are
+// defined out of line in the library, built without contraction into fused multiply-adds, except
+// the point and vector products with a CMatrix4: those are inline (a loop over a mesh's points
+// must not pay a call per point) and written so that the caller's compiler cannot fuse them
+// either, whatever its flags short of -ffast-math; they give the library's bits everywhere (see
+// <VornCore/matrix.h>). On 32-bit x86 the library does float arithmetic in SSE2; a caller there
+// gets the same results from the other inline members only when built with -msse2 -mfpmath=sse
+// too (x87 code may keep intermediate results in extended precision).
 //
 // Integer arithmetic wraps modulo 2^32 (two's complement) instead of overflowing.
 #pragma once
@@ -33,6 +39,16 @@
 #include <cstdint>
 #include <iosfwd>
 #include <type_traits>
+
+// The point products are inline, yet callers built against headers in which they were not still
+// call them by their exported names: the library emits one copy of each and exports it. Callers
+// see them as any other inline member (GCC for Windows would ignore dllimport on an inline
+// function, with a warning).
+#if defined(VornCore_EXPORTS)
+#define VORN_CORE_INLINE_API VORN_CORE_API
+#else
+#define VORN_CORE_INLINE_API
+#endif
 
 namespace VornCore {
 
@@ -54,8 +70,8 @@ inline int32_t WrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-// Component i of a four-component vector, 0 = x ... 3 = w; any other index selects w, so that no
-// index reads outside the object.
+// Component i of a vector, 0 = x ... 3 = w; any index past the last component's selects the last
+// one (w, z or y), so that no index reads outside the object.
 template <class V> auto& Component(V& v, int i) {
   switch (i) {
   case 0:
@@ -67,6 +83,20 @@ template <class V> auto& Component(V& v, int i) {
   default:
     return v.w;
   }
+}
+template <class V> auto& Component3(V& v, int i) {
+  switch (i) {
+  case 0:
+    return v.x;
+  case 1:
+    return v.y;
+  default:
+    return v.z;
+  }
+}
+template <class V> auto& Component2(V& v, int i) {
+  if (i == 0) return v.x;
+  return v.y;
 }
 
 // What every math value type promises: copied as raw bytes, members in declaration order, and the
@@ -110,7 +140,23 @@ public:
     y /= f;
     return *this;
   }
+  // Component by component: x * o.x, y * o.y (x / o.x, y / o.y).
+  CVector2& operator*=(const CVector2& o) {
+    x *= o.x;
+    y *= o.y;
+    return *this;
+  }
+  CVector2& operator/=(const CVector2& o) {
+    x /= o.x;
+    y /= o.y;
+    return *this;
+  }
   bool operator==(const CVector2& o) const { return x == o.x && y == o.y; }
+  bool operator!=(const CVector2& o) const { return !(*this == o); }
+
+  // Component i, 0 = x, 1 = y; not validated (any other value selects y).
+  float& operator[](int i) { return detail::Component2(*this, i); }
+  const float& operator[](int i) const { return detail::Component2(*this, i); }
 
   void SetCoord(float x_, float y_) {
     x = x_;
@@ -122,6 +168,11 @@ public:
   float SqLength() const;
   // Scales to length 1; a vector shorter than 1e-6 keeps its components.
   CVector2& Normalize();
+  // A normalised copy, the bits of Normalize(); the vector itself is left as it is.
+  CVector2 Normalized() const {
+    CVector2 n(*this);
+    return n.Normalize();
+  }
 };
 
 class VORN_CORE_API CVector2i {
@@ -150,6 +201,11 @@ public:
     return *this;
   }
   bool operator==(const CVector2i& o) const { return x == o.x && y == o.y; }
+  bool operator!=(const CVector2i& o) const { return !(*this == o); }
+
+  // Component i, 0 = x, 1 = y; not validated (any other value selects y).
+  int32_t& operator[](int i) { return detail::Component2(*this, i); }
+  const int32_t& operator[](int i) const { return detail::Component2(*this, i); }
 
   void SetCoord(int32_t x_, int32_t y_) {
     x = x_;
@@ -199,10 +255,28 @@ public:
     z /= f;
     return *this;
   }
+  // Component by component.
+  CVector3& operator*=(const CVector3& o) {
+    x *= o.x;
+    y *= o.y;
+    z *= o.z;
+    return *this;
+  }
+  CVector3& operator/=(const CVector3& o) {
+    x /= o.x;
+    y /= o.y;
+    z /= o.z;
+    return *this;
+  }
   // The vector as a point: becomes the first three components of M * (x, y, z, 1). Row 3 of M is
-  // ignored; nothing is divided by a homogeneous coordinate.
-  CVector3& operator*=(const CMatrix4& m);
+  // ignored; nothing is divided by a homogeneous coordinate. Inline (defined in matrix.h).
+  VORN_CORE_INLINE_API inline CVector3& operator*=(const CMatrix4& m);
   bool operator==(const CVector3& o) const { return x == o.x && y == o.y && z == o.z; }
+  bool operator!=(const CVector3& o) const { return !(*this == o); }
+
+  // Component i, 0 = x, 1 = y, 2 = z; not validated (any other value selects z).
+  float& operator[](int i) { return detail::Component3(*this, i); }
+  const float& operator[](int i) const { return detail::Component3(*this, i); }
 
   void SetCoord(float x_, float y_, float z_) {
     x = x_;
@@ -215,6 +289,11 @@ public:
   float SqLength() const;
   // Scales to length 1; a vector shorter than 1e-6 keeps its components.
   CVector3& Normalize();
+  // A normalised copy, the bits of Normalize(); the vector itself is left as it is.
+  CVector3 Normalized() const {
+    CVector3 n(*this);
+    return n.Normalize();
+  }
 };
 
 class VORN_CORE_API CVector3i {
@@ -248,6 +327,11 @@ public:
     return *this;
   }
   bool operator==(const CVector3i& o) const { return x == o.x && y == o.y && z == o.z; }
+  bool operator!=(const CVector3i& o) const { return !(*this == o); }
+
+  // Component i, 0 = x, 1 = y, 2 = z; not validated (any other value selects z).
+  int32_t& operator[](int i) { return detail::Component3(*this, i); }
+  const int32_t& operator[](int i) const { return detail::Component3(*this, i); }
 
   void SetCoord(int32_t x_, int32_t y_, int32_t z_) {
     x = x_;
@@ -305,9 +389,26 @@ public:
     w /= f;
     return *this;
   }
-  // Becomes M * (x, y, z, w); all four results are formed before any is stored.
-  CVector4& operator*=(const CMatrix4& m);
+  // Component by component.
+  CVector4& operator*=(const CVector4& o) {
+    x *= o.x;
+    y *= o.y;
+    z *= o.z;
+    w *= o.w;
+    return *this;
+  }
+  CVector4& operator/=(const CVector4& o) {
+    x /= o.x;
+    y /= o.y;
+    z /= o.z;
+    w /= o.w;
+    return *this;
+  }
+  // Becomes M * (x, y, z, w); all four results are formed before any is stored. Inline (defined
+  // in matrix.h).
+  VORN_CORE_INLINE_API inline CVector4& operator*=(const CMatrix4& m);
   bool operator==(const CVector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+  bool operator!=(const CVector4& o) const { return !(*this == o); }
 
   // Component i, 0 = x ... 3 = w. The index is not validated: it must lie in 0 to 3 (any other
   // value selects w).
@@ -328,6 +429,11 @@ public:
   float SqLength() const;
   // Scales to length 1; a vector shorter than 1e-6 keeps its components.
   CVector4& Normalize();
+  // A normalised copy, the bits of Normalize(); the vector itself is left as it is.
+  CVector4 Normalized() const {
+    CVector4 n(*this);
+    return n.Normalize();
+  }
 };
 
 class VORN_CORE_API CVector4i {
@@ -360,6 +466,7 @@ public:
     return *this;
   }
   bool operator==(const CVector4i& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+  bool operator!=(const CVector4i& o) const { return !(*this == o); }
 
   // Component i, 0 = x ... 3 = w; not validated (any value outside 0 to 2 selects w).
   int32_t& operator[](int i) { return detail::Component(*this, i); }
@@ -420,7 +527,19 @@ public:
     v /= f;
     return *this;
   }
+  // Component by component.
+  CUV& operator*=(const CUV& o) {
+    u *= o.u;
+    v *= o.v;
+    return *this;
+  }
+  CUV& operator/=(const CUV& o) {
+    u /= o.u;
+    v /= o.v;
+    return *this;
+  }
   bool operator==(const CUV& o) const { return u == o.u && v == o.v; }
+  bool operator!=(const CUV& o) const { return !(*this == o); }
 
   void SetCoord(float u_, float v_) {
     u = u_;
@@ -486,6 +605,10 @@ template <class V> using FloatVectorOnly = std::enable_if_t<IsFloatVector<V>::va
 template <class V> using IntVectorOnly = std::enable_if_t<IsIntVector<V>::value, int>;
 template <class V>
 using AnyVectorOnly = std::enable_if_t<IsFloatVector<V>::value || IsIntVector<V>::value, int>;
+// The float vectors that have a length (CUV has none).
+template <class V>
+using MeasuredVectorOnly =
+    std::enable_if_t<IsFloatVector<V>::value && !std::is_same<V, CUV>::value, int>;
 } // namespace detail
 
 // Free operators, each one compound operation on a copy, so the bits are those of +=, -= and *=
@@ -500,6 +623,27 @@ template <class V, detail::IntVectorOnly<V> = 0> V operator*(V v, int32_t f) { r
 template <class V, detail::IntVectorOnly<V> = 0> V operator*(int32_t f, V v) { return v *= f; }
 template <class V, detail::FloatVectorOnly<V> = 0> V operator-(V v) { return v *= -1.0f; }
 template <class V, detail::IntVectorOnly<V> = 0> V operator-(V v) { return v *= -1; }
+// Component by component, one rounding each: (a.x * b.x, a.y * b.y, ...), and likewise a / b.
+template <class V, detail::FloatVectorOnly<V> = 0> V operator*(V a, const V& b) { return a *= b; }
+template <class V, detail::FloatVectorOnly<V> = 0> V operator/(V a, const V& b) { return a /= b; }
+
+// v.Length(), and the length of a - b (the differences rounded to float, then as Length).
+template <class V, detail::MeasuredVectorOnly<V> = 0> float Length(const V& v) {
+  return v.Length();
+}
+template <class V, detail::MeasuredVectorOnly<V> = 0> float Distance(const V& a, const V& b) {
+  return (a - b).Length();
+}
+
+// a + (b - a) * t, each step rounded to float per component (the difference, the product, the
+// sum), never fused. t is not clamped: outside 0 .. 1 it extrapolates. While b - a is finite,
+// Lerp(a, b, 0) == a (a -0 may come out as +0), and Lerp(a, b, 1) is b up to the rounding of
+// b - a and of the sum.
+VORN_CORE_API CVector2 Lerp(const CVector2& a, const CVector2& b, float t);
+VORN_CORE_API CVector3 Lerp(const CVector3& a, const CVector3& b, float t);
+VORN_CORE_API CVector4 Lerp(const CVector4& a, const CVector4& b, float t);
+// Both ends of one type: a CVector4 is not turned into a CVector3 (dropping w) to match.
+template <class A, class B> void Lerp(const A&, const B&, float) = delete;
 
 // Dot products, summed left to right: ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w, every
 // product and every sum rounded to float, never fused; Dot(v, v) is v.SqLength() bit for bit.
@@ -522,3 +666,8 @@ VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CVector4i& v);
 VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CUV& uv);
 
 } // namespace VornCore
+
+// The point products declared above are defined with CMatrix4 in matrix.h, which quaternion.h
+// includes at its end (after CQuat, which matrix.h needs): every file that can call them sees
+// their definitions, whichever of the three headers it includes first.
+#include <VornCore/quaternion.h>

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 using namespace VornCore;
 
@@ -31,7 +30,7 @@ int main() {
   LogError("mesh %s is damaged\n", "crate");
 
   // The file stays where it was opened: a later change of directory does not move it.
-  mkdir("elsewhere", 0777);
+  CreateDirectoryA("elsewhere");
   SetCurDirectory("elsewhere");
   Log("written from elsewhere\n");
   SetCurDirectory("..");

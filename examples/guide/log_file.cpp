@@ -21,7 +21,7 @@ void PrintBox(const char* text, const char* caption, unsigned int style) {
 } // namespace
 
 int main() {
-  std::string logName = std::string(GetCurDirectory()) + "Vorn.log"; // the directory ends in '/'
+  std::string logName = std::string(GetCurDirectory()) + "Vorn.log"; // ends in the separator
   MessageBoxHandler previous = SetMessageBoxHandler(PrintBox);
 
   Log("loading level %d\n", 3); // a printf format; the message brings its own line end

@@ -24,6 +24,7 @@ int NaturalError(FaultPoint point) {
   case FaultPoint::kRename:
   case FaultPoint::kCommit:
   case FaultPoint::kRemove:
+  case FaultPoint::kMakeDirectory:
     return EACCES;
   case FaultPoint::kRead:
   case FaultPoint::kClose:

@@ -1,4 +1,5 @@
-// Delete, copy and move with one logged line per failure, and the attribute query.
+// Delete, copy and move with one logged line per failure, the attribute query, and the making of
+// directories.
 #include <VornCore/file_api.h>
 #include <VornCore/log.h>
 
@@ -157,6 +158,42 @@ bool IsHiddenName(const char* path) {
   return !dotOrDotDot;
 }
 
+// The directory that holds path: path without its last component and the separators before it.
+// Empty when path has no directory part, or is a root ("/", "C:\\") that has none.
+std::string ParentOf(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && detail::IsDirectorySeparator(path[end - 1])) --end;
+  while (end > 0 && !detail::IsDirectorySeparator(path[end - 1])) --end;
+  const size_t separator = end;
+  while (end > 0 && detail::IsDirectorySeparator(path[end - 1])) --end;
+  if (end == 0 && separator > 0) end = 1; // the root of an absolute path
+  if (end == 0 || end == path.size() || path[end - 1] == ':') return std::string();
+  return path.substr(0, end);
+}
+
+// Makes path and, where it is missing, each directory above it. Only the ancestors that are found
+// missing are made, from the nearest existing one down, so a root or a drive is never made. The
+// failure is the first that cannot be passed: where a parent is taken by a file, that of path
+// itself (a missing directory of the path), as the system reports it for a single level.
+Failure MakeDirectories(const std::string& path) {
+  if (detail::MakeDirectory(path.c_str())) return {};
+  const Failure failure = FailureAt(path.c_str());
+  if (failure.error != ENOENT) return failure;
+  const std::string parent = ParentOf(path);
+  if (parent.empty()) return failure;
+  const Failure above = MakeDirectories(parent);
+  if (above.error == EEXIST) return failure;
+  if (above.error != 0) return above;
+  if (detail::MakeDirectory(path.c_str())) return {};
+  return FailureAt(path.c_str());
+}
+
+// A missing directory of the path is the one reason of ENOENT for a directory being made.
+const char* DirectoryReasonOf(const Failure& failure) {
+  if (failure.systemReason == nullptr && failure.error == ENOENT) return "ERROR_PATH_NOT_FOUND";
+  return ReasonOf(failure);
+}
+
 } // namespace
 
 bool DeleteFileA(const String& name) {
@@ -189,6 +226,14 @@ uint32_t GetFileAttributesA(const String& name) {
   if (IsHiddenName(path)) bits |= FILE_ATTRB_HIDDEN;
   if (info.kind == detail::FileKind::kDirectory) bits |= FILE_ATTRB_DIRECTORY;
   return bits != 0 ? bits : FILE_ATTRB_NORMAL;
+}
+
+bool CreateDirectoryA(const char* name) {
+  const char* path = name != nullptr ? name : "";
+  const Failure failure = MakeDirectories(path);
+  if (failure.error == 0) return true;
+  LogError("Unable to Create Directory [%s] : %s\n", path, DirectoryReasonOf(failure));
+  return false;
 }
 
 } // namespace VornCore

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 using namespace VornCore;
 
@@ -22,7 +21,7 @@ void PrintBox(const char* text, const char* caption, unsigned int style) {
 } // namespace
 
 int main() {
-  std::string logName = std::string(GetCurDirectory()) + "Vorn.log"; // the directory ends in '/'
+  std::string logName = std::string(GetCurDirectory()) + "Vorn.log"; // ends in the separator
   MessageBoxHandler previous = SetMessageBoxHandler(PrintBox);
 
   Log("loading level %d\n", 3); // a printf format; the message brings its own line end
@@ -31,7 +30,7 @@ int main() {
   LogError("mesh %s is damaged\n", "crate");
 
   // The file stays where it was opened: a later change of directory does not move it.
-  mkdir("elsewhere", 0777);
+  CreateDirectoryA("elsewhere");
   SetCurDirectory("elsewhere");
   Log("written from elsewhere\n");
   SetCurDirectory("..");

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace VornCore;
@@ -118,7 +117,7 @@ int main() {
   scene[1].rotation = AngToQuat(CVector3(0.0f, 90.0f, 0.0f)); // Euler angles in degrees
   scene[1].hitPoints = 5;
 
-  mkdir("saves", 0777);
+  CreateDirectoryA("saves"); // and any missing directory above it
   if (!Save(scene, "saves/level1.sav")) {
     std::printf("save FAILED\n");
     return 1;

@@ -173,3 +173,45 @@ TEST_F(FileOperationsSweep, AcrossFileSystemsEveryFileCallFailing) {
 
 } // namespace
 } // namespace VornTest
+
+namespace VornTest {
+namespace {
+
+// Making three levels of directories: each run either makes them all or returns false with the
+// one line that names the refusal, keeping the levels made before it.
+TEST(CreateDirectorySweep, EveryAllocationAndFileCallFailing) {
+  Sandbox dir;
+  const std::string top = dir / "a";
+  const std::string name = dir / "a/b/c";
+  bool made = false;
+  LogCursor log;
+  const uint64_t points = SweepFaults(
+      {kAllocationPoints | kFilePoints},
+      [&] {
+        {
+          detail::FaultPause pause;
+          made = false;
+          RemoveTree(top);
+          log = LogCursor();
+        }
+        made = CreateDirectoryA(name.c_str());
+      },
+      [&](const FaultRun& run) {
+        struct stat info;
+        EXPECT_EQ(made, stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+        if (run.failAt == 0) {
+          EXPECT_TRUE(made);
+        }
+        if (made || run.threw) return;
+        const std::vector<std::string> lines = log.NewMessages();
+        const bool refused =
+            lines.size() == 1 &&
+            lines[0] == "ERROR: Unable to Create Directory [" + name + "] : ERROR_ACCESS_DENIED";
+        EXPECT_TRUE(refused) << (lines.empty() ? "no line" : lines[0]);
+      });
+  EXPECT_GE(points, 3u) << "one directory call for each level";
+  RecordProperty("fault_points", static_cast<int>(points));
+}
+
+} // namespace
+} // namespace VornTest

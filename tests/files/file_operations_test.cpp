@@ -396,3 +396,82 @@ TEST(GetFileAttributesA, BitsFromTheFileMode) {
   EXPECT_EQ(GetFileAttributesA(String()), FILE_ATTRB_INVALID);
   EXPECT_TRUE(log.NewMessages().empty()) << "the attribute query logs nothing";
 }
+
+namespace {
+
+std::string CreateDirectoryLine(const std::string& name, const char* reason) {
+  return "Unable to Create Directory [" + name + "] : " + reason;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+// VornCore:: throughout: on Windows <windows.h> declares a CreateDirectoryA of its own.
+TEST(CreateDirectoryA, MakesEveryMissingLevelAndTakesAnExistingDirectory) {
+  Sandbox box;
+  box.MakeDirectory("there");
+  box.Write("there/keep", "kept");
+  const struct {
+    std::string name;
+    std::vector<std::string> made; // relative to the sandbox, each a directory afterwards
+  } cases[] = {
+      {box / "new", {"new"}},
+      {box / "there", {"there"}},
+      {box / "a/b/c", {"a", "a/b", "a/b/c"}},
+      {box / "there/x/y", {"there/x", "there/x/y"}},
+      {box / "slash//", {"slash"}},
+      {box / "d/e/../f", {"d", "d/f"}},
+#ifdef _WIN32
+      {box / "w\\v", {"w", "w/v"}},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxCapture boxes;
+    LogCursor log;
+    EXPECT_TRUE(VornCore::CreateDirectoryA(c.name.c_str()));
+    for (const std::string& made : c.made) EXPECT_TRUE(IsDirectory(box / made)) << made;
+    EXPECT_TRUE(log.NewMessages().empty());
+    EXPECT_TRUE(boxes.Raised().empty());
+  }
+  EXPECT_EQ(box.Read("there/keep"), "kept") << "an existing directory keeps what it holds";
+}
+
+TEST(CreateDirectoryA, FailuresLogTheirReason) {
+  Sandbox box;
+  box.Write("file", "x");
+  const struct {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {box / "file", "Unknown error"},                   // taken by a file
+      {box / "file/sub", "ERROR_PATH_NOT_FOUND"},        // a file where a directory should be
+      {box / "file/sub/deeper", "ERROR_PATH_NOT_FOUND"}, // ... above a missing one
+      {"", "ERROR_PATH_NOT_FOUND"},
+#ifndef _WIN32
+      // The kernel's own tree refuses new directories even to root.
+      {"/sys/vorn_test_directory", "ERROR_ACCESS_DENIED"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectLoggedFailure([&] { return VornCore::CreateDirectoryA(c.name.c_str()); },
+                        CreateDirectoryLine(c.name, c.reason));
+  }
+  EXPECT_EQ(box.Read("file"), "x");
+  ExpectLoggedFailure([] { return VornCore::CreateDirectoryA(nullptr); },
+                      CreateDirectoryLine("", "ERROR_PATH_NOT_FOUND"));
+}
+
+#ifndef _WIN32
+TEST_F(Permissions, CreateDirectoryDeniedIsAccessDenied) {
+  const std::string name = box / "locked/sub/deeper";
+  ExpectDeniedInChild([&] { return VornCore::CreateDirectoryA(name.c_str()); },
+                      CreateDirectoryLine(name, "ERROR_ACCESS_DENIED"));
+  EXPECT_FALSE(box.Exists("locked/sub"));
+}
+#endif

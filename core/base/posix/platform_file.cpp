@@ -385,3 +385,30 @@ bool ChangeDirectory(const char* directory) {
 }
 
 } // namespace VornCore::detail
+
+// Directories: mkdir(2).
+namespace VornCore::detail {
+namespace {
+
+int MkdirCall(const char* name) {
+  if (FaultHere(FaultPoint::kMakeDirectory)) return -1;
+  return mkdir(name, 0777);
+}
+
+} // namespace
+
+bool MakeDirectory(const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    errno = ENOENT;
+    return false;
+  }
+  if (MkdirCall(name) == 0) return true;
+  if (errno != EEXIST) return false;
+  // The name is taken: by a directory (a link to one counts) that is what was asked for.
+  struct stat info;
+  if (stat(name, &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  errno = EEXIST;
+  return false;
+}
+
+} // namespace VornCore::detail

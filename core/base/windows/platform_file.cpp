@@ -543,3 +543,25 @@ bool ChangeDirectory(const char* directory) {
 }
 
 } // namespace VornCore::detail
+
+// Directories: CreateDirectoryA, the system's (this library has a function of that name too).
+namespace VornCore::detail {
+namespace {
+
+BOOL CreateDirectoryCall(const char* name) {
+  if (Injected(FaultPoint::kMakeDirectory)) return FALSE;
+  return ::CreateDirectoryA(name, nullptr);
+}
+
+} // namespace
+
+bool MakeDirectory(const char* name) {
+  if (name == nullptr || name[0] == '\0') return FailWith(ERROR_PATH_NOT_FOUND, ENOENT);
+  if (CreateDirectoryCall(name) != 0) return true;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return Failed();
+  // The name is taken: by a directory that is what was asked for.
+  if (IsDirectoryName(name)) return true;
+  return FailWith(ERROR_ALREADY_EXISTS, EEXIST);
+}
+
+} // namespace VornCore::detail

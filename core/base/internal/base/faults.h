@@ -24,6 +24,7 @@
 //                from kRename, so that a test can refuse the moves between two file systems while
 //                the renames inside one directory go on
 //   kRemove      unlink(2) (DeleteFileA) fails with nothing removed (EACCES)
+//   kMakeDirectory  mkdir(2) (CreateDirectoryA) fails with nothing made (EACCES)
 // On Windows a failing point also sets the system's last error to the code nearest its errno.
 // Plain malloc and the global operator new belong to the program, not to the library: the library
 // marks its own malloc, calloc and realloc calls, and a test program that wants the library's
@@ -43,7 +44,8 @@ enum class FaultPoint : uint8_t {
   kClose,
   kSync,
   kCommit,
-  kRemove
+  kRemove,
+  kMakeDirectory
 };
 
 // The exit status of a process that a plan ended at a fault point (FaultPlan::die).
@@ -58,10 +60,11 @@ bool FaultHere(FaultPoint point) noexcept;
 constexpr uint32_t FaultBit(FaultPoint point) noexcept {
   return uint32_t{1} << static_cast<unsigned>(point);
 }
-constexpr uint32_t kFileFaultPoints = FaultBit(FaultPoint::kOpen) | FaultBit(FaultPoint::kRead) |
-                                      FaultBit(FaultPoint::kWrite) | FaultBit(FaultPoint::kRename) |
-                                      FaultBit(FaultPoint::kClose) | FaultBit(FaultPoint::kSync) |
-                                      FaultBit(FaultPoint::kCommit) | FaultBit(FaultPoint::kRemove);
+constexpr uint32_t kFileFaultPoints =
+    FaultBit(FaultPoint::kOpen) | FaultBit(FaultPoint::kRead) | FaultBit(FaultPoint::kWrite) |
+    FaultBit(FaultPoint::kRename) | FaultBit(FaultPoint::kClose) | FaultBit(FaultPoint::kSync) |
+    FaultBit(FaultPoint::kCommit) | FaultBit(FaultPoint::kRemove) |
+    FaultBit(FaultPoint::kMakeDirectory);
 
 // What fails while a plan is armed. The points of the kinds in counted are numbered from 1 in the
 // order in which they are met; the one numbered failAt fails (none when failAt is 0, which only

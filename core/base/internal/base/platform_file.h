@@ -304,4 +304,9 @@ bool CurrentDirectory(char* buffer, std::size_t size);
 // Makes directory the current directory; false, and nothing changed, on failure.
 bool ChangeDirectory(const char* directory);
 
+// Makes the directory name, one level: its parent must exist. True also when name is a directory
+// already; a name taken by anything else fails with EEXIST, a missing parent with ENOENT, a null or
+// empty name with ENOENT.
+bool MakeDirectory(const char* name);
+
 } // namespace VornCore::detail

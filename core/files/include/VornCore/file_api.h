@@ -11,12 +11,13 @@
 //   wants the reason (on Windows GetLastError as well). Reads and writes are synchronous and
 //   complete: they return after the whole size was transferred, the end of the file was met (reads)
 //   or an error occurred.
-// - DeleteFileA, VornCopyFile and MoveFileA write exactly one LogError line per failure and return
-//   false. The line names the reason by the error's Windows name, chosen from errno (on Windows
-//   from GetLastError's code: 2, 3, 4 and 5 by name, a sharing violation is an Unknown error, a
-//   directory is ERROR_ACCESS_DENIED):
+// - DeleteFileA, VornCopyFile, MoveFileA and CreateDirectoryA write exactly one LogError line per
+//   failure and return false. The line names the reason by the error's Windows name, chosen from
+//   errno (on Windows from GetLastError's code: 2, 3, 4 and 5 by name, a sharing violation is an
+//   Unknown error, a directory is ERROR_ACCESS_DENIED):
 //     ENOENT, the file itself missing                      ERROR_FILE_NOT_FOUND
 //     ENOENT for a missing directory of the path, ENOTDIR  ERROR_PATH_NOT_FOUND
+//       (a directory being made: ENOENT always)
 //     EMFILE, ENFILE                                       ERROR_TOO_MANY_OPEN_FILES
 //     EACCES, EPERM, EROFS                                 ERROR_ACCESS_DENIED
 //     anything else (an existing target, a directory...)  Unknown error
@@ -103,5 +104,13 @@ VORN_CORE_API bool MoveFileA(const String& from, const String& to);
 // The FILE_ATTRB_ bits of a file or directory (symbolic links followed), or FILE_ATTRB_INVALID
 // when it cannot be examined. Nothing is logged.
 VORN_CORE_API uint32_t GetFileAttributesA(const String& name);
+// Makes the directory name together with every missing directory above it ("saves/slot1/maps"
+// makes saves and saves/slot1 first where they are missing), with the permissions the umask
+// admits. True when name is a directory afterwards, also when it was one already; false when name
+// or a directory of its path is taken by a file, when it cannot be made, and for a null or empty
+// name, each with one LogError line as for the operations above. A failure part of the way down
+// leaves the directories already made in place. (Windows' <windows.h> defines a CreateDirectory
+// macro; this function's name is unaffected.)
+VORN_CORE_API bool CreateDirectoryA(const char* name);
 
 } // namespace VornCore

@@ -21,6 +21,11 @@ uint32_t ReadCycles() {
   return static_cast<uint32_t>(CycleCounter());
 }
 
+uint64_t ReadNanoseconds() {
+  if (g_testClock != nullptr) return g_testClock->nanoseconds;
+  return MonotonicNanoseconds();
+}
+
 void SetClockForTesting(const TestClock* clock) { g_testClock = clock; }
 
 } // namespace detail

@@ -2,8 +2,8 @@
 //
 // ReadMilliseconds is a millisecond timer and ReadCycles a cycle counter; both are unsigned 32-bit
 // readings that wrap. Callers take differences in unsigned 32-bit arithmetic, so one wrap between
-// two readings still gives the right difference. ReadNanoseconds is the monotonic clock in full:
-// 64 bits of nanoseconds never wrap in practice, and it never goes back.
+// two readings still gives the right difference. The nanoseconds of ReadTimeClocks are the
+// monotonic clock in full: 64 bits of nanoseconds never wrap in practice, and it never goes back.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,9 @@ uint32_t ReadMilliseconds();
 // the low 32 bits of the monotonic clock in nanoseconds.
 uint32_t ReadCycles();
 
-// Nanoseconds of the monotonic clock from an unspecified start.
-uint64_t ReadNanoseconds();
+// ReadMilliseconds and the monotonic clock in nanoseconds (from an unspecified start) at one
+// moment, in one reading where the platform can.
+void ReadTimeClocks(uint32_t& milliseconds, uint64_t& nanoseconds);
 
 // Readings that stand in for the clocks while installed.
 struct TestClock {

@@ -111,19 +111,19 @@ CProfiler::~CProfiler() {
 }
 
 void CProfiler::BeginProfileTIME() {
-  m_lastTime = detail::ReadMilliseconds();
-  m_microStart = detail::ReadNanoseconds();
+  detail::ReadTimeClocks(m_lastTime, m_microStart);
   m_microStarted = true;
 }
 
 void CProfiler::EndProfileTIME() {
-  if (m_lastTime == 0) m_lastTime = detail::ReadMilliseconds();
-  uint32_t now = detail::ReadMilliseconds();
+  uint32_t now = 0;
+  uint64_t nanoseconds = 0;
+  detail::ReadTimeClocks(now, nanoseconds);
+  if (m_lastTime == 0) m_lastTime = now;
   m_timeSamples[m_timeIndex] = MillisecondsToSeconds(now - m_lastTime);
   m_lastTime = now;
   m_timeIndex = (m_timeIndex + 1) % m_windowSize;
 
-  const uint64_t nanoseconds = detail::ReadNanoseconds();
   if (m_microStarted) {
     m_microSamples[m_microIndex] = nanoseconds - m_microStart;
     m_microIndex = (m_microIndex + 1) % m_windowSize;

@@ -54,54 +54,35 @@ struct Trace {
   }
 };
 
-// What a thread knows of the trace. Only its own thread reads or writes it, but for busy, which
-// TraceStop reads. It lives as long as its thread and is listed (g_threads) as long as it lives.
+// What a thread knows of the trace; only its own thread reads or writes it. Plain data without
+// a destructor: nothing has to happen when a thread ends, since its blocks belong to the trace.
 struct ThreadState {
-  ThreadState();
-  ~ThreadState();
-
-  // True from just before the thread checks the running trace until its store is done: while
-  // it is set, the block may be in use.
-  std::atomic<bool> busy{false};
   uint32_t trace = 0;     // the trace that block and spent belong to
   Block* block = nullptr; // the block being filled; null when none
   bool spent = false;     // the budget ran out for this thread
   uint32_t nextBlockEvents = kFirstBlockEvents;
-  uint64_t thread;
-  ThreadState* previous = nullptr;
-  ThreadState* next = nullptr;
+  bool known = false; // thread and stripe are set
+  uint64_t thread = 0;
+  uint32_t stripe = 0;
 };
 
-// All state below is guarded by g_lock, except what the blocks hold. Every object here is
-// constant-initialised, so the trace works from the first static constructor on.
+// Counts of the threads that are between their check of the running trace and the end of their
+// store, spread over cache lines by thread so that threads seldom share one. TraceStop waits
+// until each is 0.
+constexpr uint32_t kStripes = 64;
+struct alignas(64) Stripe {
+  std::atomic<uint32_t> storing{0};
+};
+Stripe g_stripes[kStripes];
+std::atomic<uint32_t> g_nextStripe{0};
+
+// The trace's state below is guarded by g_lock, except what the blocks hold. Every object here
+// is constant-initialised, so the trace works from the first static constructor on.
 std::mutex g_lock;
 Trace* g_trace = nullptr;
 uint32_t g_lastTraceNumber = 0;
-ThreadState* g_threads = nullptr;
 
 thread_local ThreadState t_state;
-// Set when the thread's state has been destroyed, for events recorded after that (a destructor
-// of a thread-local object that runs later): they are dropped. Trivial, so always readable.
-thread_local bool t_stateGone = false;
-
-ThreadState::ThreadState() : thread(CurrentThreadId()) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  next = g_threads;
-  if (next != nullptr) next->previous = this;
-  g_threads = this;
-}
-
-// The blocks stay with the trace: a thread's events outlive it.
-ThreadState::~ThreadState() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (previous != nullptr) {
-    previous->next = next;
-  } else {
-    g_threads = next;
-  }
-  if (next != nullptr) next->previous = previous;
-  t_stateGone = true;
-}
 
 // Gives the thread a new block of the running trace, number. False when the trace has ended or
 // its budget is spent, which then counts the event as dropped.
@@ -147,7 +128,7 @@ bool TakeName(TraceName& name, const String& profilerName, uint32_t number) {
   const char* text = profilerName.Get();
   try {
     g_trace->names.emplace_back(text != nullptr && *text != '\0' ? text : kUnnamed);
-  } catch (const std::bad_alloc&) {
+  } catch (...) { // std::bad_alloc, the one exception a copy of a text can raise
     g_trace->dropped.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
@@ -158,11 +139,13 @@ bool TakeName(TraceName& name, const String& profilerName, uint32_t number) {
 
 enum class Stored { kStored, kNoRoom, kEnded };
 
-// Stores the event in the thread's block for trace number, if that trace still runs. The busy
-// flag and the second look at the running trace pair with TraceStop's: either TraceStop sees
-// the flag and waits, or this thread sees the trace gone and stores nothing.
+// Stores the event in the thread's block for trace number, if that trace still runs. The count
+// of the thread's stripe and the second look at the running trace pair with StopRecording's:
+// either StopRecording sees the count and waits, or this thread sees the trace gone and stores
+// nothing.
 Stored Store(ThreadState& state, uint32_t number, const TraceEvent& event) {
-  state.busy.store(true, std::memory_order_seq_cst);
+  std::atomic<uint32_t>& storing = g_stripes[state.stripe].storing;
+  storing.fetch_add(1, std::memory_order_seq_cst);
   Stored result = Stored::kEnded;
   if (g_runningTrace.load(std::memory_order_seq_cst) == number) {
     Block* block = state.block;
@@ -176,15 +159,15 @@ Stored Store(ThreadState& state, uint32_t number, const TraceEvent& event) {
       result = Stored::kNoRoom;
     }
   }
-  state.busy.store(false, std::memory_order_release);
+  storing.fetch_sub(1, std::memory_order_release);
   return result;
 }
 
 void StopRecording() {
-  // Under g_lock: no block is handed out meanwhile, and no thread state comes or goes.
+  // Under g_lock: no block is handed out meanwhile.
   g_runningTrace.store(0, std::memory_order_seq_cst);
-  for (ThreadState* state = g_threads; state != nullptr; state = state->next) {
-    while (state->busy.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  for (Stripe& stripe : g_stripes) {
+    while (stripe.storing.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
   }
 }
 
@@ -192,9 +175,14 @@ void StopRecording() {
 
 void TraceRecord(TraceName& name, const String& profilerName, uint64_t start, uint64_t end) {
   const uint32_t number = g_runningTrace.load(std::memory_order_relaxed);
-  if (number == 0 || t_stateGone) return;
+  if (number == 0) return;
   if (name.trace != number && !TakeName(name, profilerName, number)) return;
   ThreadState& state = t_state;
+  if (!state.known) {
+    state.thread = CurrentThreadId();
+    state.stripe = g_nextStripe.fetch_add(1, std::memory_order_relaxed) % kStripes;
+    state.known = true;
+  }
   if (state.trace != number && !TakeBlock(state, number)) return;
   const TraceEvent event{start, end - start, name.index};
   if (Store(state, number, event) != Stored::kNoRoom) return;

@@ -9,6 +9,7 @@
 # directory and checks its trace for "frame", "save and load" and "model import". It installs
 # what it needs itself: Chromium with apt-get when none is on PATH, the npm packages (versions
 # pinned in tools/trace-viewer/package.json) into build/trace-viewer, never into the sources.
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the demo's build jobs (else one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
@@ -43,7 +44,7 @@ if [[ $# -gt 0 ]]; then
   names=("$@")
 else
   cmake --preset release -B "$work/demo" -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$work/demo" --target vorn-demo -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+  cmake --build "$work/demo" --target vorn-demo -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
   run_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorn-trace-XXXXXX")
   trap 'rm -rf "$run_dir"' EXIT
   (cd "$run_dir" && "$work/demo/examples/demo/vorn-demo" "$run_dir" >/dev/null)

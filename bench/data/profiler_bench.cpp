@@ -1,5 +1,6 @@
 // Profilers against their peers: a BeginProfileTIME/EndProfileTIME pair against the two clock
-// readings it stands for, and the name look-up of the profiler manager over 1000 profilers.
+// readings it stands for, a traced scope against the same scope untraced, and the name look-up
+// of the profiler manager over 1000 profilers.
 #include <VornCore/profiler.h>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,40 @@ void BM_Profiler_BeginEndTime(benchmark::State& state) {
   benchmark::DoNotOptimize(profiler.GetAverageTIME());
 }
 BENCHMARK(BM_Profiler_BeginEndTime);
+
+// The peer of the traced scope: the same CProfileScope while no trace runs.
+void BM_ProfileScope_Untraced(benchmark::State& state) {
+  CProfiler profiler;
+  profiler.SetName("scope");
+  for (auto _ : state) {
+    VornCore::CProfileScope timed(profiler);
+  }
+  benchmark::DoNotOptimize(profiler.GetAverageMicroseconds());
+}
+BENCHMARK(BM_ProfileScope_Untraced);
+
+// The same scope recorded into a trace. The trace is written and started afresh, outside the
+// timing, every kBatch scopes, so that no event is dropped and the memory stays bounded.
+void BM_ProfileScope_Traced(benchmark::State& state) {
+  constexpr unsigned kBatch = 1u << 20;
+  CProfiler profiler;
+  profiler.SetName("scope");
+  ProfilerManager->StartTrace(kBatch);
+  unsigned left = kBatch;
+  for (auto _ : state) {
+    if (left-- == 0) {
+      state.PauseTiming();
+      ProfilerManager->StopTrace("bench_trace.json");
+      ProfilerManager->StartTrace(kBatch);
+      left = kBatch - 1;
+      state.ResumeTiming();
+    }
+    VornCore::CProfileScope timed(profiler);
+  }
+  ProfilerManager->StopTrace("bench_trace.json");
+  benchmark::DoNotOptimize(profiler.GetAverageMicroseconds());
+}
+BENCHMARK(BM_ProfileScope_Traced);
 
 void BM_Profiler_BeginEndCycle(benchmark::State& state) {
   CProfiler profiler;

@@ -21,6 +21,17 @@ uint32_t ReadCycles() {
   return static_cast<uint32_t>(CycleCounter());
 }
 
+void ReadTimeClocks(uint32_t& milliseconds, uint64_t& nanoseconds) {
+  if (g_testClock != nullptr) {
+    milliseconds = g_testClock->milliseconds;
+    nanoseconds = g_testClock->nanoseconds;
+    return;
+  }
+  const TimerReadings now = ReadTimers();
+  milliseconds = now.milliseconds;
+  nanoseconds = now.nanoseconds;
+}
+
 void SetClockForTesting(const TestClock* clock) { g_testClock = clock; }
 
 } // namespace detail

@@ -1,7 +1,8 @@
 // vorn-demo [DIRECTORY]: the libraries end to end. In DIRECTORY (created when missing; a new
 // temporary directory when none is given) it saves a small scene through a compressed storage
 // file and reads it back, writes a model file and imports it, times both with profilers, prints
-// a report and leaves "Vorn.log" there. Exits with 1 when any check fails, 2 for a bad command.
+// a report and leaves "Vorn.log" there with "vorn-demo.trace.json", the trace of the timed steps.
+// Exits with 1 when any check fails, 2 for a bad command.
 //
 // VornCore opens "Vorn.log" in the current directory when the process loads it, before main
 // runs. So that the log ends up in DIRECTORY, start the program with DIRECTORY as its current
@@ -28,6 +29,9 @@ namespace {
 
 // The hidden first argument of the restarted process, before DIRECTORY.
 constexpr char kRestartedArgument[] = "--restarted-in-directory";
+
+// The trace of the demo's frame, in the trace event format, in DIRECTORY.
+constexpr char kTraceFile[] = "vorn-demo.trace.json";
 
 // Creates the directory and its missing parents.
 bool MakeDirectories(const std::string& path) {
@@ -120,20 +124,33 @@ int main(int argc, char** argv) {
   saveTimer->SetName("save and load");
   importTimer->SetName("model import");
 
+  // The two steps make one traced frame, written for a trace viewer (Perfetto, speedscope).
+  CProfiler frameTimer(1);
+  frameTimer.SetName("frame");
+  const bool tracing = ProfilerManager != nullptr && ProfilerManager->StartTrace(1000);
+  frameTimer.BeginProfileTIME();
   RunTimed(saveTimer, VornDemo::RunSceneRoundTrip, report);
   RunTimed(importTimer, ImportStep, report);
+  frameTimer.EndProfileTIME();
+  const bool traced = tracing && ProfilerManager->StopTrace(kTraceFile);
 
   report.Section("Timings");
-  const char* names[] = {"save and load", "model import"};
+  const char* names[] = {"frame", "save and load", "model import"};
   for (const char* name : names) {
     CProfiler* profiler =
         ProfilerManager != nullptr ? ProfilerManager->GetData(String(name)) : nullptr;
     if (report.Check(profiler != nullptr, "profiler \"%s\" found through the profiler manager",
                      name)) {
-      report.Line("%-14s %.3f s, %lu cycles", name, profiler->GetAverageTIME(),
-                  profiler->GetAverageCYCLE());
+      const unsigned long cycles = profiler->GetAverageCYCLE();
+      if (cycles != 0) {
+        report.Line("%-14s %10.1f us, %lu cycles", name, profiler->GetAverageMicroseconds(),
+                    cycles);
+      } else {
+        report.Line("%-14s %10.1f us", name, profiler->GetAverageMicroseconds());
+      }
     }
   }
+  report.Check(traced, "the frame's trace is in %s/%s", directory.c_str(), kTraceFile);
   delete saveTimer;
   delete importTimer;
 

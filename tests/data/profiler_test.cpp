@@ -108,6 +108,61 @@ TEST_F(CProfilerTest, EndWithoutBeginMeasuresTheTimeBetweenCalls) {
   EXPECT_EQ(profiler.GetAverageTIME(), 0.25f) << "each End starts the next measurement";
 }
 
+// The nanosecond measurement of each time pair, averaged over the samples recorded only.
+TEST_F(CProfilerTest, MicrosecondsAverageTheRecordedSamples) {
+  const struct {
+    const char* name;
+    int window;
+    std::vector<uint64_t> nanoseconds;
+    double microseconds;
+  } cases[] = {
+      {"none yet", 4, {}, 0.0},
+      {"one sample of 1 us", 256, {1000}, 1.0},
+      {"below a microsecond", 8, {1, 2}, 0.0015},
+      {"two of a window of four", 4, {1000, 2000}, 1.5},
+      {"the window keeps the latest", 2, {1000, 3000, 5000}, 4.0},
+      {"a window below one keeps one", 0, {7000, 9000}, 9.0},
+      {"a minute", 1, {60000000000ull}, 60000000.0},
+  };
+  for (const auto& c : cases) {
+    CProfiler profiler(c.window);
+    for (uint64_t sample : c.nanoseconds) {
+      profiler.BeginProfileTIME();
+      m_clock.nanoseconds += sample;
+      profiler.EndProfileTIME();
+    }
+    EXPECT_EQ(profiler.GetAverageMicroseconds(), c.microseconds) << c.name;
+    EXPECT_EQ(profiler.GetAverageTIME(), 0.0f) << c.name << ": the millisecond timer stood still";
+  }
+}
+
+TEST_F(CProfilerTest, MicrosecondsFollowTheTimeMeasurement) {
+  CProfiler profiler(4);
+  m_clock.nanoseconds = 5000;
+  profiler.EndProfileTIME();
+  EXPECT_EQ(profiler.GetAverageMicroseconds(), 0.0) << "nothing to measure from: no sample";
+  m_clock.nanoseconds = 9000;
+  profiler.EndProfileTIME();
+  EXPECT_EQ(profiler.GetAverageMicroseconds(), 4.0) << "End alone measures from the last End";
+  profiler.BeginProfileCYCLE();
+  m_clock.nanoseconds = 100000;
+  profiler.EndProfileCYCLE();
+  EXPECT_EQ(profiler.GetAverageMicroseconds(), 4.0) << "cycle measurements take no sample";
+
+  m_clock.nanoseconds = 200000;
+  profiler.BeginProfileTIME();
+  CProfiler copy(profiler);
+  CProfiler assigned(1);
+  assigned = profiler;
+  for (CProfiler* p : {&profiler, &copy, &assigned}) {
+    m_clock.nanoseconds = 210000;
+    p->EndProfileTIME(); // the Begin at 200000 came with the copies
+  }
+  EXPECT_EQ(profiler.GetAverageMicroseconds(), 7.0);
+  EXPECT_EQ(copy.GetAverageMicroseconds(), 7.0);
+  EXPECT_EQ(assigned.GetAverageMicroseconds(), 7.0);
+}
+
 TEST_F(CProfilerTest, TimerWrapStillGivesTheSmallDifference) {
   CProfiler profiler(1);
   m_clock.milliseconds = 4294967290u;
@@ -335,7 +390,7 @@ TEST_F(CProfilerTest, ConstructionRefusedMemoryLeavesNothingBehind) {
   };
   for (const auto& c : cases) {
     std::vector<int> left = VornTest::BlocksLeftByFailedAllocations(c.second);
-    EXPECT_GE(left.size(), 4u) << c.first << ": two handle cells and two sample arrays";
+    EXPECT_GE(left.size(), 5u) << c.first << ": two handle cells and three sample arrays";
     EXPECT_EQ(left, std::vector<int>(left.size(), 0)) << c.first << ": blocks left per failure";
     EXPECT_EQ(ProfilerManager->GetNumData(), listed) << c.first << ": no entry stays listed";
   }

@@ -33,6 +33,11 @@ uint32_t MillisecondTimer() {
   return static_cast<uint32_t>(MonotonicNanoseconds() / 1000000u);
 }
 
+TimerReadings ReadTimers() {
+  const uint64_t nanoseconds = MonotonicNanoseconds();
+  return {static_cast<uint32_t>(nanoseconds / 1000000u), nanoseconds};
+}
+
 uint64_t CycleCounter() {
 #if defined(__i386__) || defined(__x86_64__)
   return __rdtsc();

@@ -71,6 +71,9 @@ uint64_t MonotonicNanoseconds() {
 // (GetTickCount needs no winmm.dll).
 uint32_t MillisecondTimer() { return static_cast<uint32_t>(GetTickCount()); }
 
+// Two clocks here: the tick count does not follow from the performance counter.
+TimerReadings ReadTimers() { return {MillisecondTimer(), MonotonicNanoseconds()}; }
+
 uint64_t CycleCounter() { return __rdtsc(); }
 
 } // namespace VornCore::detail

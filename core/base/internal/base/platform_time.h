@@ -21,6 +21,14 @@ uint64_t MonotonicNanoseconds();
 // (about every 49.7 days).
 uint32_t MillisecondTimer();
 
+// The millisecond timer and the monotonic clock at one moment: a single reading where the
+// platform derives the timer from the clock, so that a caller that needs both pays for one.
+struct TimerReadings {
+  uint32_t milliseconds; // as MillisecondTimer
+  uint64_t nanoseconds;  // as MonotonicNanoseconds
+};
+TimerReadings ReadTimers();
+
 // The processor's cycle counter where it has one that a program may read, otherwise the
 // monotonic clock in nanoseconds. Only differences of two readings mean anything.
 uint64_t CycleCounter();

@@ -23,10 +23,32 @@
 // A copy of a profiler is in no list either; it takes its source's window, samples and state into
 // arrays of its own.
 //
+// Beside the millisecond time, every Begin/End pair of the time measurement is also measured with
+// the monotonic clock in nanoseconds, over a window of the same size; GetAverageMicroseconds is
+// the mean of the samples recorded so far (at most a window of them), so a 1 us scope measures
+// 1 us where the millisecond time measures 0.
+//
+// Tracing: between ProfilerManager->StartTrace(maxEvents) and StopTrace(fileName), every time
+// measurement of every profiler (CProfileScope's included) on every thread is recorded as an
+// event, and StopTrace writes them as a trace event file that Perfetto, the Chrome trace viewer
+// and speedscope open:
+//
+//   ProfilerManager->StartTrace(100000);
+//   RunFrame();                              // profilers and scopes timed as usual
+//   ProfilerManager->StopTrace("frame.json");
+//
+// An event spans the nanosecond measurement: from the Begin (or the previous End) to the End.
+// A profiler's events carry the name it has when it first records into the trace ("(unnamed)"
+// for none). Each thread fills blocks of its own, taken from the trace's budget of maxEvents;
+// once the budget is spent, further events are dropped and counted (the file's
+// "otherData"/"droppedEvents"). Events of threads that have ended are kept. Cycle measurements
+// are not traced.
+//
 // Threads: single-threaded by design where the global manager is involved: profilers are created
 // and destroyed on one thread at a time, since each enters or leaves the manager's list. The
 // timing calls touch only their own profiler, so separate profilers may be timed on separate
-// threads at once.
+// threads at once. StartTrace and StopTrace are safe from any thread, while other threads time
+// and trace.
 #pragma once
 
 #include <VornCore/array.h>
@@ -54,6 +76,10 @@ public:
   void EndProfileTIME();
   // Mean of the time window, in seconds.
   float GetAverageTIME() const;
+  // Mean of the nanosecond measurements of the time window, in microseconds: over the samples
+  // recorded (up to the window's size), 0 before the first. An End with nothing to measure from
+  // (the very first, without a Begin) records no sample here.
+  double GetAverageMicroseconds() const;
 
   // Starts a cycle measurement; each measurement needs its own Begin.
   void BeginProfileCYCLE();
@@ -66,6 +92,9 @@ public:
   CData* GetCopy() override;
 
 protected:
+  // The three windows of other, which has the same window size.
+  void CopySamples(const CProfiler& other);
+
   int32_t m_windowSize;
   int32_t m_timeIndex = 0;
   uint32_t m_lastTime = 0; // timer reading at which the current measurement began; 0 for none
@@ -73,6 +102,13 @@ protected:
   int32_t m_cycleIndex = 0;
   uint32_t m_cycleStart = 0; // after EndProfileCYCLE, the measured difference
   uint32_t* m_cycleSamples;
+  int32_t m_microIndex = 0;
+  int32_t m_microCount = 0;    // samples recorded, up to the window size
+  bool m_microStarted = false; // m_microStart holds a reading
+  uint64_t m_microStart = 0;   // monotonic nanoseconds at which the measurement began
+  uint64_t* m_microSamples;    // nanoseconds
+  uint32_t m_traceNumber = 0;  // the trace this profiler's name was taken for
+  uint32_t m_traceName = 0;    // and the name's index there
 };
 
 // Times one scope with a profiler: BeginProfileTIME when made, EndProfileTIME when destroyed, so
@@ -120,6 +156,16 @@ public:
   using CDataManager<CProfiler>::GetDataIndex;
   CProfiler* GetData(const String& name) const;
   int GetDataIndex(const String& name) const;
+
+  // Starts the process's trace of at most maxEvents events (see CProfiler). False, with a
+  // warning in the log, while a trace runs (which goes on unchanged) or for 0.
+  bool StartTrace(unsigned maxEvents);
+  // Ends the trace and writes it to fileName, replacing the file whole: it is written beside it
+  // and renamed over it once complete. True when the file was written. False, with a warning,
+  // when no trace runs; false, with an error naming the reason, when the file cannot be written
+  // (or no name is given): the trace has ended then all the same and its events are lost.
+  // A trace still running when the global manager is destroyed is discarded.
+  bool StopTrace(const char* fileName);
 };
 
 // The global profiler manager, from library load to unload; null before, after, or if it could

@@ -25,6 +25,8 @@ declare -A profiles=(
   [valgrind]="@tests valgrind"
   # The Debian packages: the API reference, CPack's dependency lookup, lintian, the consumer.
   [packages]="@demo pkg-config doxygen dpkg-dev file lintian"
+  # The trace viewer check: Debian's Chromium, driven from the machine's Node.js and npm.
+  [viewer]="@demo chromium"
   # The other Linux targets. i686: GCC 12's 32-bit runtime and the i386 libraries (multiarch);
   # not the unversioned g++-multilib, which removes the cross compilers. aarch64 and s390x: the
   # cross compilers and qemu-user to run their programs; their zlib and GoogleTest are unpacked

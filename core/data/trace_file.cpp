@@ -170,29 +170,27 @@ bool WriteTraceFile(const char* fileName, std::vector<TraceEntry>& entries,
     return a.event->duration > b.event->duration;
   });
 
-  // Written beside the target and renamed over it once complete.
-  const std::string temporary = std::string(fileName) + ".tmp";
+  // Written beside the target, flushed and renamed over it once complete: a failure or a crash
+  // leaves an earlier trace of that name as it was.
   FileOpenMode mode;
   mode.access = FileAccess::kWrite;
   mode.create = true;
   mode.truncate = true;
-  PlatformFile file = OpenFile(temporary.c_str(), mode);
-  if (!file.IsOpen()) {
+  ReplacingWriter file;
+  if (!file.Begin(fileName, mode, true)) {
     LogError("StopTrace: cannot write the trace '%s': %s\n", fileName, LastFailure(errno));
     return false;
   }
   // The reason is taken at once after the failing call: the next call may change it.
   const char* reason = nullptr;
   if (!WriteContent(file.Get(), entries, summary)) reason = LastFailure(errno);
-  // Some file systems report a failed write only at the close.
-  if (!file.Close() && reason == nullptr) reason = LastFailure(errno);
-  if (reason == nullptr && !RenameFile(temporary.c_str(), fileName)) reason = LastFailure(errno);
-  const bool written = reason == nullptr;
-  if (!written) {
+  if (reason == nullptr && !file.Commit()) reason = LastFailure(errno);
+  if (reason != nullptr) {
+    file.Abandon();
     LogError("StopTrace: cannot write the trace '%s': %s\n", fileName, reason);
-    RemoveFile(temporary.c_str());
+    return false;
   }
-  return written;
+  return true;
 }
 
 } // namespace VornCore::detail

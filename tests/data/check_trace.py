@@ -38,7 +38,9 @@ def load(scenario, probe, work_dir, emulator):
         raw = f.read()
     # json.loads of bytes insists on valid UTF-8, as the format does.
     trace = json.loads(raw)
-    check(not os.path.exists(path + ".tmp"), f"{scenario}: the file written beside is left")
+    beside = "." + os.path.basename(path) + ".vorn-"
+    left = [n for n in os.listdir(os.path.dirname(path) or ".") if n.startswith(beside)]
+    check(not left, f"{scenario}: the file written beside is left")
     return trace, pid
 
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,7 +93,10 @@ TEST_F(TraceTest, AnExistingFileIsReplacedWhole) {
   EXPECT_EQ(text.front(), '{');
   EXPECT_EQ(text.find('#'), std::string::npos) << "nothing of the old file is left";
   EXPECT_TRUE(Contains(text, "\"replacing\""));
-  EXPECT_FALSE(VornTest::ReadFile(file + ".tmp").size() > 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"trace.json"}) << "nothing written beside is left";
 }
 
 // Threads time scopes without pause while the main thread starts and stops traces: every trace

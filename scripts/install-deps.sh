@@ -23,6 +23,8 @@ declare -A profiles=(
   [fuzz]="@demo clang libclang-rt-dev"
   # The unit tests under memcheck.
   [valgrind]="@tests valgrind"
+  # The ABI check: the libraries built in Release, abidw and abidiff (scripts/check-abi.sh).
+  [abi]="@demo abigail-tools"
   # The Debian packages: the API reference, CPack's dependency lookup, lintian, the consumer.
   [packages]="@demo pkg-config doxygen dpkg-dev file lintian"
   # The other Linux targets. i686: GCC 12's 32-bit runtime and the i386 libraries (multiarch);

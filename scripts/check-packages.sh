@@ -59,7 +59,7 @@ for library in core/libVornCore.so pcb/libVornPCB.so import/libVornImport.so; do
 done
 
 echo "== lintian"
-# Errors fail; warnings (no manual pages, one package for three libraries) are shown.
+# Errors fail; warnings (no manual pages) are shown.
 lintian_status=0
 lintian --tag-display-limit 0 "${debs[@]}" "${ddebs[@]}" >"$work/lintian.txt" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.txt" || true

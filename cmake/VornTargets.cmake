@@ -193,7 +193,8 @@ function(vorn_add_layer name)
   endif()
   get_target_property(export_dir ${ARG_LIBRARY} VORN_EXPORT_DIR)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
-  set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY})
+  # The layers its BELOW list names, for the check of the architecture notes' drawing.
+  set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY} VORN_BELOW "${ARG_BELOW}")
   # The library is assembled from its layers' objects.
   target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
   set_property(GLOBAL APPEND PROPERTY VORN_LAYERS_${ARG_LIBRARY} ${name})

@@ -2,7 +2,7 @@
 # (find_package(Vorn CONFIG) -> Vorn::Core, ...) and one pkg-config file per library.
 #
 # Install components, one per kind of user (the Debian packages of VornPackage.cmake follow them):
-#   runtime  the shared libraries themselves (libVornCore.so.0 ...)
+#   runtime  the shared libraries themselves (libVornCore.so.0.2 ...)
 #   dev      headers, the unversioned library links, the CMake package, pkg-config files, docs
 #   tools    the programs (vorn-pcb-dump, vorn-demo)
 get_property(vorn_libraries GLOBAL PROPERTY VORN_LIBRARIES)
@@ -24,11 +24,17 @@ install(EXPORT VornTargets NAMESPACE Vorn:: DESTINATION ${VORN_CMAKE_DIR} COMPON
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VornConfig.cmake.in
   ${PROJECT_BINARY_DIR}/VornConfig.cmake INSTALL_DESTINATION ${VORN_CMAKE_DIR})
-# Before 1.0 every minor release may change the interface: 0.1.x satisfies a request for 0.1 (or
-# for an older 0.1.y), never one for 0.0 or 0.2. A request without a version takes any. The check
-# also refuses a package built for another pointer size.
+# Before 1.0 every minor release may change the interface, as the SONAME says (VORN_SOVERSION):
+# 0.2.x satisfies a request for 0.2 (or for an older 0.2.y), never one for 0.1 or 0.3. From 1.0 on
+# a major version keeps its interface. A request without a version takes any. The check also
+# refuses a package built for another pointer size.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(vorn_version_compatibility SameMinorVersion)
+else()
+  set(vorn_version_compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/VornConfigVersion.cmake
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY ${vorn_version_compatibility})
 install(FILES ${PROJECT_BINARY_DIR}/VornConfig.cmake ${PROJECT_BINARY_DIR}/VornConfigVersion.cmake
   DESTINATION ${VORN_CMAKE_DIR} COMPONENT dev)
 

@@ -1,10 +1,10 @@
 # Debian packages through CPack, one per install component of VornInstall.cmake:
 #
-#   libvorn<SOVERSION>  runtime  the shared libraries (libVornCore.so.0, libVornPCB.so.0,
-#                                libVornImport.so.0), the only package a program needs
-#   libvorn-dev         dev      headers, the unversioned library links, the CMake package, the
-#                                pkg-config files, the guide, the format, the API reference
-#   vorn-tools          tools    vorn-pcb-dump and vorn-demo
+#   libvorncore<SOVERSION>  runtime  the shared libraries (libVornCore.so.0.2, libVornPCB.so.0.2,
+#                                    libVornImport.so.0.2), the only package a program needs
+#   libvorn-dev             dev      headers, the unversioned library links, the CMake package, the
+#                                    pkg-config files, the guide, the format, the API reference
+#   vorn-tools              tools    vorn-pcb-dump and vorn-demo
 #
 # and a debug-symbol package (-dbgsym) beside each package that holds binaries, which are stripped.
 #
@@ -17,8 +17,11 @@
 # on them and tests them).
 
 get_property(vorn_libraries GLOBAL PROPERTY VORN_LIBRARIES)
-get_target_property(vorn_soversion VornCore SOVERSION)
-set(vorn_runtime_package libvorn${vorn_soversion})
+# Debian names the package of a shared library after its SONAME, so that a new SONAME is a new
+# package that can be installed beside the old one: libVornCore.so.0.2 is in libvorncore0.2. The
+# three libraries share one SONAME version and one package, named after VornCore, which the other
+# two are built on.
+string(TOLOWER libVornCore${VORN_SOVERSION} vorn_runtime_package)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorn)
@@ -98,7 +101,7 @@ string(CONCAT CPACK_COMPONENT_TOOLS_DESCRIPTION
   "import).")
 
 # The binaries are stripped into the packages; their debug information goes to the debug-symbol
-# packages (libvorn0-dbgsym, vorn-tools-dbgsym), found by the binaries' build IDs.
+# packages (libvorncore0.2-dbgsym, vorn-tools-dbgsym), found by the binaries' build IDs.
 set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/repair-dbgsym.cmake)

@@ -81,9 +81,18 @@ if(VORN_CLANG_TIDY)
   find_program(VORN_CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
 endif()
 
+# The SONAME's version: the major version, and before 1.0, when every minor release may change the
+# ABI, the minor one with it (libVornCore.so.0.2). A program linked against one release then never
+# loads a library of another whose ABI may differ; scripts/check-abi.sh holds the ABI of a version.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(VORN_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+else()
+  set(VORN_SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
+
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
-# and exact float rounding (no contraction into fused multiply-adds).
+# (VORN_SOVERSION) and exact float rounding (no contraction into fused multiply-adds).
 function(vorn_add_library name alias)
   cmake_parse_arguments(ARG "" "NAMESPACE" "" ${ARGN})
   if(NOT ARG_NAMESPACE)
@@ -104,7 +113,7 @@ function(vorn_add_library name alias)
   set_target_properties(${name} PROPERTIES
     VORN_STATIC_DEFINE ${upper}_STATIC_DEFINE
     VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR}
+    SOVERSION ${VORN_SOVERSION}
     EXPORT_NAME ${alias}
     VORN_EXPORT_DIR ${export_dir}
     CXX_VISIBILITY_PRESET hidden
@@ -184,7 +193,8 @@ function(vorn_add_layer name)
   endif()
   get_target_property(export_dir ${ARG_LIBRARY} VORN_EXPORT_DIR)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
-  set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY})
+  # The layers its BELOW list names, for the check of the architecture notes' drawing.
+  set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY} VORN_BELOW "${ARG_BELOW}")
   # The library is assembled from its layers' objects.
   target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
   set_property(GLOBAL APPEND PROPERTY VORN_LAYERS_${ARG_LIBRARY} ${name})

@@ -17,7 +17,7 @@ bash scripts/install-deps.sh packages
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-packages=(vorn-tools-dbgsym vorn-tools libvorn-dev libvorn0-dbgsym libvorn0)
+packages=(vorn-tools-dbgsym vorn-tools libvorn-dev libvorncore0.2-dbgsym libvorncore0.2)
 installed() { dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "$@" 2>/dev/null | grep -E ' .i' || true; }
 if [ -n "$(installed "${packages[@]}")" ]; then
   echo "check-packages: a vorn package is installed already; remove it first:" >&2
@@ -59,7 +59,7 @@ for library in core/libVornCore.so pcb/libVornPCB.so import/libVornImport.so; do
 done
 
 echo "== lintian"
-# Errors fail; warnings (no manual pages, one package for three libraries) are shown.
+# Errors fail; warnings (no manual pages) are shown.
 lintian_status=0
 lintian --tag-display-limit 0 "${debs[@]}" "${ddebs[@]}" >"$work/lintian.txt" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.txt" || true
@@ -79,8 +79,8 @@ contains() {
   done
 }
 lib=/usr/lib/$triplet
-contains libvorn0 "$lib/libVornCore.so.0" "$lib/libVornPCB.so.0.1.0" "$lib/libVornImport.so.0" \
-  /usr/share/doc/libvorn0/copyright
+contains libvorncore0.2 "$lib/libVornCore.so.0.2" "$lib/libVornPCB.so.0.2.0" \
+  "$lib/libVornImport.so.0.2" /usr/share/doc/libvorncore0.2/copyright
 contains libvorn-dev "$lib/libVornImport.so" /usr/include/VornCore/storage.h \
   /usr/include/VornCore/export.h /usr/include/VornImport/VornImport.h \
   "$lib/cmake/Vorn/VornConfig.cmake" "$lib/cmake/Vorn/VornConfigVersion.cmake" \
@@ -96,7 +96,7 @@ echo "== dpkg -i"
 "${sudo_cmd[@]}" dpkg -i "${debs[@]}" "${ddebs[@]}" >/dev/null
 [ "$(installed "${packages[@]}" | wc -l)" -eq 5 ] || fail "not all five packages installed"
 # In the loader's own folders the binaries need no run path, and carry none.
-for binary in "$lib/libVornCore.so.0" "$lib/libVornPCB.so.0" "$lib/libVornImport.so.0" \
+for binary in "$lib/libVornCore.so.0.2" "$lib/libVornPCB.so.0.2" "$lib/libVornImport.so.0.2" \
   /usr/bin/vorn-pcb-dump; do
   if readelf -d "$binary" | grep -qE '\((RUNPATH|RPATH)\)'; then
     fail "$binary has a run path: $(readelf -d "$binary" | grep -E 'RUNPATH|RPATH')"
@@ -139,7 +139,7 @@ echo "== dpkg --purge"
 "${sudo_cmd[@]}" dpkg --purge "${packages[@]}" >/dev/null
 [ -z "$(installed "${packages[@]}")" ] || fail "packages left installed"
 for path in /usr/include/VornCore /usr/include/VornPCB /usr/include/VornImport \
-  "$lib/cmake/Vorn" /usr/share/doc/vorn /usr/bin/vorn-pcb-dump "$lib/libVornCore.so.0"; do
+  "$lib/cmake/Vorn" /usr/share/doc/vorn /usr/bin/vorn-pcb-dump "$lib/libVornCore.so.0.2"; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 echo "check-packages: passed"

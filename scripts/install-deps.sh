@@ -23,6 +23,8 @@ declare -A profiles=(
   [fuzz]="@demo clang libclang-rt-dev"
   # The unit tests under memcheck.
   [valgrind]="@tests valgrind"
+  # The ABI check: the libraries built in Release, abidw and abidiff (scripts/check-abi.sh).
+  [abi]="@demo abigail-tools"
   # The Debian packages: the API reference, CPack's dependency lookup, lintian, the consumer.
   [packages]="@demo pkg-config doxygen dpkg-dev file lintian"
   # The trace viewer check: Debian's Chromium, driven from the machine's Node.js and npm.

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage, as the stage table scripts/test-stages.txt lists them:
-# the formatting check; GCC Debug under AddressSanitizer + UndefinedBehaviorSanitizer with the
-# fault sweeps; Clang Release with warnings as errors and clang-tidy on the libraries (unit tests,
-# export and layering checks, benchmark smoke runs, the guide's examples and the consumer test of
-# the installed package, all through CTest); Clang under ThreadSanitizer; the math tests on plain
-# arrays; every fuzz target for a bounded time; the Release unit tests under valgrind; the Debian
-# packages (lintian, installed, used by the consumer test and purged); the whole suite for i686,
-# aarch64 and s390x (big-endian, under qemu-user); the Windows DLLs, 64-bit and 32-bit, under Wine.
+# the formatting check; the libraries' ABI against the baseline of the last release (abidiff);
+# GCC Debug under AddressSanitizer + UndefinedBehaviorSanitizer with the fault sweeps; Clang
+# Release with warnings as errors and clang-tidy on the libraries (unit tests, export and layering
+# checks, benchmark smoke runs, the guide's examples and the consumer test of the installed
+# package, all through CTest); Clang under ThreadSanitizer; the math tests on plain arrays; every
+# fuzz target for a bounded time; the Release unit tests under valgrind; the Debian packages
+# (lintian, installed, used by the consumer test and purged); the whole suite for i686, aarch64 and
+# s390x (big-endian, under qemu-user); the Windows DLLs, 64-bit and 32-bit, under Wine.
 # Each stage first installs its own install profile (scripts/install-deps.sh).
 # Ends with one line per stage and a last line "N passed, N failed" (CTest tests); exits non-zero
 # on any failure.
 #   run-tests.sh --list              prints the stage table: name, tags, profile, title, command
 #   VORN_TEST_STAGES (default all)   the stages to run: names or tags of the table, separated by
 #                                    blanks or commas, run in the table's order. "main" is the
-#                                    formatting check, GCC ASan and Clang; "quick" the formatting
-#                                    check and the math on plain arrays (one GCC build and test
-#                                    program); "native", "cross" and "windows" the stage families.
+#                                    formatting check, the ABI check, GCC ASan and Clang; "quick"
+#                                    the formatting check and the math on plain arrays (one GCC
+#                                    build and test program); "native", "cross" and "windows" the
+#                                    stage families.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 table=scripts/test-stages.txt

@@ -131,8 +131,13 @@ unsigned Reversed(unsigned code, unsigned bits) {
 // Fills table with the canonical code of the given code lengths (RFC 1951, 3.2.2). False for an
 // over-subscribed code and for an incomplete one that shortCodes does not let through; the
 // unused codes of one it lets through hand over.
-bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsigned),
-                unsigned rootBits, Entry* table, std::size_t tableSize, ShortCodes shortCodes) {
+//
+// The root is built up by lengths: once the codes of length n are placed, each at the one index
+// its bits give among the first 2^n, those 2^n entries are repeated to fill 2^(n+1), since an
+// index's bits past a code do not change its entry.
+template <Entry (*result)(unsigned)>
+bool BuildTable(const uint8_t* lengths, unsigned symbols, unsigned rootBits, Entry* table,
+                std::size_t tableSize, ShortCodes shortCodes) {
   unsigned count[kMaxCodeBits + 1] = {};
   for (unsigned s = 0; s < symbols; ++s) ++count[lengths[s]];
   count[0] = 0;
@@ -149,8 +154,13 @@ bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsign
   if (left > 0) {
     const bool lone = used == 0 || (used == 1 && count[1] == 1);
     if (shortCodes != ShortCodes::kDistances || !lone) return false;
-    for (unsigned i = 0; i < rootSize; ++i) table[i] = WithCode(kHandOver, 1);
   }
+  // What a lone code leaves unused hands over; a complete code overwrites both.
+  table[0] = table[1] = WithCode(kHandOver, 1);
+  unsigned built = 1; // the bits of the root built so far
+  const auto growTo = [&](unsigned bits) {
+    for (; built < bits; ++built) std::memcpy(table + (1u << built), table, sizeof(Entry) << built);
+  };
 
   // Symbols in code order: by length, then by symbol.
   unsigned offset[kMaxCodeBits + 2] = {};
@@ -177,9 +187,10 @@ bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsign
     const unsigned reversed = Reversed(nextCode[length]++, length);
     const Entry entry = result(symbol);
     if (length <= rootBits) {
-      for (unsigned at = reversed; at < rootSize; at += 1u << length)
-        table[at] = WithCode(entry, length);
+      growTo(length);
+      table[reversed] = WithCode(entry, length);
     } else {
+      growTo(rootBits);
       const unsigned prefix = reversed & (rootSize - 1);
       if (prefix != subtablePrefix) {
         // A new subtable, as wide as the codes under this prefix need: the codes still to place
@@ -206,6 +217,7 @@ bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsign
     }
     --remaining[length];
   }
+  growTo(rootBits);
   return true;
 }
 
@@ -216,11 +228,11 @@ struct FixedTables {
     uint8_t lengths[kLitLenSymbols];
     for (unsigned s = 0; s < kLitLenSymbols; ++s)
       lengths[s] = static_cast<uint8_t>(s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8);
-    BuildTable(lengths, kLitLenSymbols, &LitLenResult, kLitLenRootBits, litLen, kLitLenTableSize,
-               ShortCodes::kRefuse);
+    BuildTable<LitLenResult>(lengths, kLitLenSymbols, kLitLenRootBits, litLen, kLitLenTableSize,
+                             ShortCodes::kRefuse);
     std::memset(lengths, 5, kDistanceSymbols);
-    BuildTable(lengths, kDistanceSymbols, &DistanceResult, kDistanceRootBits, distance,
-               kDistanceTableSize, ShortCodes::kRefuse);
+    BuildTable<DistanceResult>(lengths, kDistanceSymbols, kDistanceRootBits, distance,
+                               kDistanceTableSize, ShortCodes::kRefuse);
   }
 };
 
@@ -407,13 +419,15 @@ enum class Stop { kRoom, kBlockEnd, kRefused };
   const unsigned char* in = reader->in;
   const unsigned char* const inFastEnd = reader->end - 8;
   Entry e = litLen[bits & kLitLenRootMask];
-  const auto consume = [&](unsigned n) {
-    bits >>= n;
+  // Only the low six bits of count mean anything here: an entry is subtracted whole, flags and
+  // value included, which leaves those bits as they would be after subtracting its bit count.
+  const auto consume = [&](Entry n) {
+    bits >>= n & 63;
     count -= n;
   };
   const auto refill = [&] {
-    bits |= Load64LittleEndian(in) << count;
-    in += (63 - count) >> 3;
+    bits |= Load64LittleEndian(in) << (count & 63);
+    in += (~count & 63) >> 3;
     count |= 56;
   };
   // The entry of a subtable, by the bits after the root's.
@@ -423,7 +437,7 @@ enum class Stop { kRoom, kBlockEnd, kRefused };
   };
   // Writes the literal of e and looks up the next entry.
   const auto literal = [&] {
-    consume(Bits(e));
+    consume(e);
     *out++ = static_cast<unsigned char>(Value(e));
     e = litLen[bits & kLitLenRootMask];
   };
@@ -448,22 +462,24 @@ enum class Stop { kRoom, kBlockEnd, kRefused };
         continue;
       }
       if ((e & kExceptionalFlag) != 0) {
-        consume(Bits(e)); // the end-of-block code, before the next block's header
+        consume(e); // the end-of-block code, before the next block's header
         stop = Kind(e) == kEndOfBlock ? Stop::kBlockEnd : Stop::kRefused;
         break;
       }
     }
     uint64_t before = bits;
-    consume(Bits(e));
+    consume(e);
     const std::size_t length = Value(e) + ExtraValue(before, e);
     Entry d = distance[bits & kDistanceRootMask];
-    if (Kind(d) == kSubtable) d = inSubtable(distance, d, kDistanceRootBits);
     if ((d & kExceptionalFlag) != 0) {
-      stop = Stop::kRefused;
-      break;
+      if (Kind(d) == kSubtable) d = inSubtable(distance, d, kDistanceRootBits);
+      if ((d & kExceptionalFlag) != 0) {
+        stop = Stop::kRefused;
+        break;
+      }
     }
     before = bits;
-    consume(Bits(d));
+    consume(d);
     const std::size_t back = Value(d) + ExtraValue(before, d);
     if (back > static_cast<std::size_t>(out - outBegin)) {
       stop = Stop::kRefused;
@@ -478,7 +494,7 @@ enum class Stop { kRoom, kBlockEnd, kRefused };
     out += length;
   }
   reader->bits = bits;
-  reader->count = count;
+  reader->count = count & 63;
   reader->in = in;
   *outAt = out;
   return stop;
@@ -598,8 +614,8 @@ bool Decoder::Dynamic() {
     precodeLengths[kPrecodeOrder[i]] = static_cast<uint8_t>(r.Take(3));
   }
   Entry precode[kPrecodeTableSize];
-  if (!BuildTable(precodeLengths, 19, &PrecodeResult, kPrecodeRootBits, precode, kPrecodeTableSize,
-                  ShortCodes::kRefuse))
+  if (!BuildTable<PrecodeResult>(precodeLengths, 19, kPrecodeRootBits, precode, kPrecodeTableSize,
+                                 ShortCodes::kRefuse))
     return false;
 
   // One run of lengths for both codes: a repeat may cross from one into the other.
@@ -632,10 +648,10 @@ bool Decoder::Dynamic() {
 
   uint8_t litLenLengths[kLitLenSymbols] = {};
   std::memcpy(litLenLengths, lengths, litLenCount);
-  return BuildTable(litLenLengths, kLitLenSymbols, &LitLenResult, kLitLenRootBits, m_litLen,
-                    kLitLenTableSize, ShortCodes::kRefuse) &&
-         BuildTable(lengths + litLenCount, distanceCount, &DistanceResult, kDistanceRootBits,
-                    m_distance, kDistanceTableSize, ShortCodes::kDistances);
+  return BuildTable<LitLenResult>(litLenLengths, kLitLenSymbols, kLitLenRootBits, m_litLen,
+                                  kLitLenTableSize, ShortCodes::kRefuse) &&
+         BuildTable<DistanceResult>(lengths + litLenCount, distanceCount, kDistanceRootBits,
+                                    m_distance, kDistanceTableSize, ShortCodes::kDistances);
 }
 
 bool Decoder::Codes(const Entry* litLen, const Entry* distance) {

@@ -20,6 +20,20 @@ namespace VornCore {
 namespace detail {
 namespace {
 
+uint32_t Zlib(uint32_t adler, const unsigned char* data, std::size_t size) {
+  // zlib takes its length as 32 bits: longer blocks go in pieces.
+  uLong sum = adler;
+  while (size != 0) {
+    const uInt piece = size > (1u << 30) ? (1u << 30) : static_cast<uInt>(size);
+    sum = adler32(sum, data, piece);
+    data += piece;
+    size -= piece;
+  }
+  return static_cast<uint32_t>(sum);
+}
+
+#if defined(__SSE2__) || defined(__aarch64__)
+
 constexpr uint32_t kBase = 65521;
 
 // At most 1024 steps a stretch: with 16-byte steps the running total of byte sums, per 32-bit
@@ -42,17 +56,7 @@ uint32_t Finish(uint64_t s1, uint64_t s2, const unsigned char* data, std::size_t
   return static_cast<uint32_t>(((s2 % kBase) << 16) | (s1 % kBase));
 }
 
-uint32_t Zlib(uint32_t adler, const unsigned char* data, std::size_t size) {
-  // zlib takes its length as 32 bits: longer blocks go in pieces.
-  uLong sum = adler;
-  while (size != 0) {
-    const uInt piece = size > (1u << 30) ? (1u << 30) : static_cast<uInt>(size);
-    sum = adler32(sum, data, piece);
-    data += piece;
-    size -= piece;
-  }
-  return static_cast<uint32_t>(sum);
-}
+#endif
 
 #if defined(__SSE2__)
 

@@ -602,7 +602,8 @@ bool Decoder::Stored() {
 bool Decoder::Dynamic() {
   static constexpr uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                 11, 4,  12, 3, 13, 2, 14, 1, 15};
-  BitReader& r = m_reader;
+  // A copy of the reader, kept in registers: the stores into the tables could alias its members.
+  BitReader r = m_reader;
   const unsigned litLenCount = r.Take(5) + 257;
   const unsigned distanceCount = r.Take(5) + 1;
   const unsigned precodeCount = r.Take(4) + 4;
@@ -645,6 +646,7 @@ bool Decoder::Dynamic() {
     i += times;
   }
   if (!r.Real() || lengths[256] == 0) return false;
+  m_reader = r;
 
   uint8_t litLenLengths[kLitLenSymbols] = {};
   std::memcpy(litLenLengths, lengths, litLenCount);

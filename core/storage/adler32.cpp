@@ -91,9 +91,9 @@ uint32_t Sse2(uint32_t adler, const unsigned char* data, std::size_t size) {
 }
 
 __attribute__((target("avx2"))) uint64_t Sum64Avx2(__m256i v) {
-  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  return static_cast<uint64_t>(_mm_cvtsi128_si64(half)) +
-         static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+  uint64_t lanes[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), v);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
 // The byte sums from psadbw are kept in 64-bit lanes, which no stretch can fill; the weighted

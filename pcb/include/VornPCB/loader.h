@@ -5,7 +5,8 @@
 // or one whose sizes break the format's limits is rejected as a whole. On success the
 // header and lists A to L hold the file's records until ReleaseAll (or the next LoadPCB, or the
 // destructor) frees them; on failure, std::bad_alloc part way included, the loader is left empty.
-// The loader owns every record in its lists.
+// The loader owns every record in its lists. A load holds the records and one 64 KiB piece of the
+// file, never a copy of the whole file.
 //
 // The loader is meant to be derived from: its lists are protected so that an heir walks them, and
 // an heir may Append records of its own, which the loader then owns like the loaded ones.

@@ -47,6 +47,7 @@
 #include <VornCore/file_api.h>
 #include <VornCore/file_names.h>
 #include <VornCore/paths.h>
+#include <VornCore/whole_file.h>
 
 // Data objects
 #include <VornCore/data.h>

@@ -338,9 +338,9 @@ void BM_StorageReader_ReadRecords(benchmark::State& state) {
       const unsigned char* name = in.GetString();
       sum += name[15];
     }
-    if (in.HasOverrun()) state.SkipWithError("the reader ran past the image");
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(fsum);
+    if (in.HasOverrun()) state.SkipWithError("the reader ran past the image");
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }

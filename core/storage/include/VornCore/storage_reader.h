@@ -240,10 +240,10 @@ public:
 private:
   static constexpr std::size_t kInlineTextScan = 32;
 
-  // A byte read ends bit reading and drops bits pending from StoreBit, as the storage's do.
-  void ClearBits() {
-    if ((m_writeBits | m_readMask) != 0) m_writeBits = m_readMask = 0;
-  }
+  // A byte read ends bit reading and drops bits pending from StoreBit, as the storage's do. The
+  // fields live in registers while the reader reads, so clearing them is cheaper than testing
+  // them, and after the first read the compiler knows they are zero.
+  void ClearBits() { m_writeBits = m_readMask = 0; }
   bool ReadAccess(unsigned int n, const unsigned char*& p) {
     ClearBits();
     unsigned char* at = m_cursor;

@@ -90,7 +90,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
-#elif defined(__ARM_NEON)
+#elif defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN)
 #include <arm_neon.h>
 #endif
 
@@ -195,8 +195,9 @@ inline std::size_t FirstZeroOf16(const unsigned char* p) {
       if (((zeros >> byte) & 1u) != 0) return byte;
   }
   return 16;
-#elif defined(__ARM_NEON)
-  // Bits 4i to 4i + 3 are set when byte i is zero.
+#elif defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN)
+  // Bits 4i to 4i + 3 are set when byte i is zero (the lanes in this order on little-endian
+  // targets only).
   const uint8x16_t equal = vceqq_u8(vld1q_u8(p), vdupq_n_u8(0));
   const uint64_t zeros =
       vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0);

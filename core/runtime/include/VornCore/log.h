@@ -21,6 +21,10 @@
 // the file is opened (and truncated) by one line only. The box is raised after the line is
 // written and outside the lock: a handler that blocks stops only its own thread, and a handler
 // may itself log. The switches may be flipped from any thread; a call reads them when it runs.
+//
+// The log handler (an in-game console, a remote viewer) sees every line that the log takes: with
+// the log switch on and before the unload closes the log, also a line that the file could not
+// take (no file could be opened, or the disk is full). See SetLogHandler.
 #pragma once
 
 #include <VornCore/export.h>
@@ -41,5 +45,27 @@ VORN_CORE_API bool IsLogEnabled();
 VORN_CORE_API void EnableMessageBoxOnCriticalLog();
 VORN_CORE_API void DisableMessageBoxOnCriticalLog();
 VORN_CORE_API bool IsEnabledMessageBoxOnCriticalLog();
+
+// Receives one line of the log: length bytes from line on, the stamp, the prefix, the message and
+// its line ends exactly as the file holds them (on Windows each a carriage return and a line feed;
+// a message with line feeds inside is one line of several). A zero follows the line, not counted
+// in length. The bytes are valid for the call only.
+typedef void (*LogHandler)(const char* line, unsigned length, void* user);
+
+// Installs handler, with user handed to every call; a null handler removes it. Each line is
+// handed over after it is written to the file, on the thread that logged it, outside the log's
+// lock: the handler may take locks of its own and may log, but it is called by several threads
+// at once when several log, so it must be safe for that. Each thread's lines reach it whole and in
+// that thread's order; lines of different threads may reach it in another order than the file's.
+// A line that the handler logs itself, on its own thread, goes to the file only and is not handed
+// to the handler again (other threads' lines are).
+//
+// SetLogHandler may be called from any thread, also from inside the handler. When it returns, no
+// thread is still inside a call of the handler it replaced (except the calling thread's own call,
+// when it is called from inside the handler) and none will start one: the old user data may then
+// be freed. So it waits for those calls: it must not be called while holding anything that a
+// running handler waits for. The handler sees the lines of the unload sequence too: one whose data
+// goes away earlier (with main) is removed before.
+VORN_CORE_API void SetLogHandler(LogHandler handler, void* user);
 
 } // namespace VornCore

@@ -188,7 +188,7 @@ void SpreadLineEnds(const char* text, std::size_t size, std::size_t growth, char
   char* at = to + size + growth;
   *at = '\0';
   if (growth == 0) {
-    std::memmove(to, text, size);
+    if (to != text) std::memmove(to, text, size);
     return;
   }
   for (std::size_t i = size; i-- > 0;) {
@@ -301,6 +301,8 @@ void WriteLine(const char* prefix, std::size_t prefixLength, char* message, std:
     if (spread) {
       SpreadLineEnds(line, size, growth, line);
       size += growth;
+    } else {
+      line[size] = '\0';
     }
     if (g_handler.function != nullptr && !t_inHandler) {
       handler = g_handler;

@@ -19,8 +19,9 @@
 // thread formats into a buffer of its own; the stamp and the write of a line are serialised, so
 // every line reaches the file whole, none is lost, the lines of one thread keep their order, and
 // the file is opened (and truncated) by one line only. The box is raised after the line is
-// written and outside the lock: a handler that blocks stops only its own thread, and a handler
-// may itself log. The switches may be flipped from any thread; a call reads them when it runs.
+// written and outside the lock: a box handler that blocks stops only its own thread, and a box
+// handler may itself log. The switches may be flipped from any thread; a call reads them when it
+// runs.
 //
 // The log handler (an in-game console, a remote viewer) sees every line that the log takes: with
 // the log switch on and before the unload closes the log, also a line that the file could not
@@ -36,7 +37,8 @@ VORN_CORE_API void Log(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
 VORN_CORE_API void LogError(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
 VORN_CORE_API void LogWarning(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
 
-// The log switch: while off, nothing is formatted, opened or written. On at load.
+// The log switch: while off, nothing is formatted, opened, written or handed to the log handler.
+// On at load.
 VORN_CORE_API void EnableLog();
 VORN_CORE_API void DisableLog();
 VORN_CORE_API bool IsLogEnabled();
@@ -48,8 +50,8 @@ VORN_CORE_API bool IsEnabledMessageBoxOnCriticalLog();
 
 // Receives one line of the log: length bytes from line on, the stamp, the prefix, the message and
 // its line ends exactly as the file holds them (on Windows each a carriage return and a line feed;
-// a message with line feeds inside is one line of several). A zero follows the line, not counted
-// in length. The bytes are valid for the call only.
+// a message with line feeds inside comes in one call, all its lines together). A zero follows the
+// line, not counted in length. The bytes are valid for the call only.
 typedef void (*LogHandler)(const char* line, unsigned length, void* user);
 
 // Installs handler, with user handed to every call; a null handler removes it. Each line is

@@ -76,6 +76,7 @@
 #pragma once
 
 #include <VornCore/export.h>
+#include <VornCore/portability.h>
 #include <VornCore/printf_format.h>
 #include <VornCore/quaternion.h>
 #include <VornCore/vector.h>
@@ -110,11 +111,11 @@ inline uint16_t SwapToLittle(uint16_t v) {
   return v;
 }
 inline uint32_t SwapToLittle(uint32_t v) {
-  if constexpr (!kHostIsLittleEndian) v = __builtin_bswap32(v);
+  if constexpr (!kHostIsLittleEndian) v = ByteSwap32(v);
   return v;
 }
 inline uint64_t SwapToLittle(uint64_t v) {
-  if constexpr (!kHostIsLittleEndian) v = __builtin_bswap64(v);
+  if constexpr (!kHostIsLittleEndian) v = ByteSwap64(v);
   return v;
 }
 

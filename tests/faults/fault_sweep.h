@@ -3,13 +3,14 @@
 // that one failing. After every run the scenario's own check says whether what it got is the
 // fault-free result or a failure the API promises.
 //
-// The program replaces the global operator new and delete (fault_new.cpp): the library's blocks
-// from operator new count as allocation points there, and every run must give back each block it
-// took and close every file it opened. ASan's leak check at the end of the process covers the
-// blocks of malloc.
+// The program replaces the global operator new and delete (support/test_heap.h): the library's
+// blocks from operator new count as allocation points there, and every run must give back each
+// block it took and close every file it opened. ASan's leak check at the end of the process covers
+// the blocks of malloc.
 #pragma once
 
 #include "base/faults.h"
+#include "support/test_heap.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,9 +37,6 @@ struct SweepPlan {
 // disarmed, tests what the run left with the GoogleTest macros (a trace names the point).
 uint64_t SweepFaults(const SweepPlan& plan, const std::function<void()>& run,
                      const std::function<void(const FaultRun&)>& check);
-
-// The number of operator new blocks the program holds.
-int64_t LiveBlocks();
 
 constexpr uint32_t kAllocationPoints =
     VornCore::detail::FaultBit(VornCore::detail::FaultPoint::kAllocation);

@@ -4,7 +4,7 @@
 cmake_policy(VERSION 3.25)
 file(STRINGS "${HEADER_LIST}" headers)
 set(words __builtin __attribute__ __asm "[^_a-zA-Z]asm *\\(" __declspec __pragma __forceinline _byteswap_
-  __cpuid _mm_ _mm256_ "intrin\\.h")
+  __cpuid _mm_ _mm256_ "intrin\\.h" "\\[\\[ *(gnu|clang|msvc) *::")
 set(found "")
 foreach(header IN LISTS headers)
   if(header STREQUAL "" OR header IN_LIST EXEMPT)

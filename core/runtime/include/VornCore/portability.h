@@ -41,6 +41,16 @@
 #define VORN_PRINTF_FORMAT(fmt, first)
 #endif
 
+// VORN_ALWAYS_INLINE, before a function's declaration: inlined also where the optimiser would not
+// (and without optimisation), for short functions whose call would cost more than their body.
+#if defined(VORN_PORTABILITY_GNU)
+#define VORN_ALWAYS_INLINE [[gnu::always_inline]]
+#elif defined(VORN_PORTABILITY_MSVC)
+#define VORN_ALWAYS_INLINE __forceinline
+#else
+#define VORN_ALWAYS_INLINE
+#endif
+
 namespace VornCore::detail {
 
 // Byte order reversed: one instruction where the compiler offers it, shifts otherwise (which

@@ -3,7 +3,7 @@
 
 #include "base/array_instantiation.h"
 #include "clock.h"
-#include "text/string_block.h"
+#include "text/name_key.h"
 #include "trace.h"
 
 #include <algorithm>
@@ -179,14 +179,14 @@ CProfilerManager::CProfilerManager() { Log("Initializing ProfilerManager\n"); }
 // same folded key, so an entry whose key differs from the name's cannot match; a key of 0 (an
 // empty text, or one changed through a writable accessor) settles nothing.
 int CProfilerManager::GetDataIndex(const String& name) const {
-  const uint16_t wanted = detail::FoldedKey(name.Get());
+  const uint16_t wanted = detail::NameKey(name);
   int found = -1;
   for (int i = 0; i < m_dataList.Size(); ++i) {
     CProfiler* data = m_dataList.GetEntry(i);
     if (data == nullptr) continue;
     const String& candidate = data->GetName();
     if (wanted != 0) {
-      const uint16_t key = detail::FoldedKey(candidate.Get());
+      const uint16_t key = detail::NameKey(candidate);
       if (key != 0 && key != wanted) continue;
     }
     if (!(candidate == name)) continue;

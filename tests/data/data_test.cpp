@@ -1,9 +1,9 @@
 #include <VornCore/data.h>
 
 #include "data_probe.h"
-#include "heap_watch.h"
+#include "support/box_capture.h"
 #include "support/process.h"
-#include "warning_capture.h"
+#include "support/test_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -129,14 +129,14 @@ TEST(CData, WrongReleasesWarnAndChangeNothing) {
   EXPECT_EQ(Users(data), (std::vector<CData*>{&user}));
   EXPECT_EQ(CountOf(data, &user), 1);
 
-  ASSERT_EQ(capture.boxes().size(), 3u);
+  ASSERT_EQ(capture.Raised().size(), 3u);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(capture.boxes()[i].text,
+    EXPECT_EQ(capture.Raised()[i].text,
               "try to dereference the data [mesh] of type [7] by wrong user ");
-    EXPECT_EQ(capture.boxes()[i].caption, "VornWARNING");
-    EXPECT_EQ(capture.boxes()[i].style, 48u);
+    EXPECT_EQ(capture.Raised()[i].caption, "VornWARNING");
+    EXPECT_EQ(capture.Raised()[i].style, 48u);
   }
-  EXPECT_EQ(capture.boxes()[2].text,
+  EXPECT_EQ(capture.Raised()[2].text,
             "try to 'totally' dereference a WRONG user [ghost] in a data [mesh] ");
 }
 
@@ -155,10 +155,10 @@ TEST(CData, WarningsNameMissingNamesAndANullUser) {
   CData unnamed;
   EXPECT_FALSE(unnamed.RemoveUser(nullptr));
   unnamed.DecUserRef(nullptr);
-  ASSERT_EQ(capture.boxes().size(), 2u);
-  EXPECT_EQ(capture.boxes()[0].text,
+  ASSERT_EQ(capture.Raised().size(), 2u);
+  EXPECT_EQ(capture.Raised()[0].text,
             "try to 'totally' dereference a WRONG user [(null)] in a data [] ");
-  EXPECT_EQ(capture.boxes()[1].text, "try to dereference the data [] of type [0] by wrong user ");
+  EXPECT_EQ(capture.Raised()[1].text, "try to dereference the data [] of type [0] by wrong user ");
 }
 
 TEST(CData, IsUserWithoutCountPointerStoresNothing) {

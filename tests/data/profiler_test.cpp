@@ -2,7 +2,7 @@
 
 #include "data/clock.h"
 #include "data_probe.h"
-#include "heap_watch.h"
+#include "support/test_heap.h"
 #include "text/string_block.h"
 
 #include <gtest/gtest.h>

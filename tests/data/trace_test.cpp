@@ -2,8 +2,8 @@
 // the files hold is read by check_trace.py with a JSON parser.
 #include <VornCore/VornCore.h>
 
+#include "support/box_capture.h"
 #include "support/process.h"
-#include "warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,8 @@ TEST_F(TraceTest, MisuseIsRefusedAndARunningTraceGoesOn) {
   EXPECT_TRUE(Contains(text, "\"first\"") && Contains(text, "\"second\""))
       << "the first trace went on through the refused start: " << text;
   EXPECT_TRUE(Contains(text, "\"maxEvents\":100")) << text;
-  ASSERT_EQ(boxes.boxes().size(), 4u);
-  for (const auto& box : boxes.boxes()) EXPECT_EQ(box.caption, "VornWARNING") << box.text;
+  ASSERT_EQ(boxes.Raised().size(), 4u);
+  for (const auto& box : boxes.Raised()) EXPECT_EQ(box.caption, "VornWARNING") << box.text;
 }
 
 TEST_F(TraceTest, AFileThatCannotBeWrittenEndsTheTraceAndKeepsTheOldFile) {
@@ -75,10 +75,10 @@ TEST_F(TraceTest, AFileThatCannotBeWrittenEndsTheTraceAndKeepsTheOldFile) {
   ASSERT_TRUE(ProfilerManager->StartTrace(10));
   EXPECT_FALSE(ProfilerManager->StopTrace(nullptr));
   EXPECT_EQ(VornTest::ReadFile(kept), "earlier");
-  ASSERT_GE(boxes.boxes().size(), 4u);
-  EXPECT_EQ(boxes.boxes()[0].caption, "VornERROR");
-  EXPECT_TRUE(Contains(boxes.boxes()[0].text, m_dir.File("missing/trace.json")))
-      << boxes.boxes()[0].text;
+  ASSERT_GE(boxes.Raised().size(), 4u);
+  EXPECT_EQ(boxes.Raised()[0].caption, "VornERROR");
+  EXPECT_TRUE(Contains(boxes.Raised()[0].text, m_dir.File("missing/trace.json")))
+      << boxes.Raised()[0].text;
 }
 
 TEST_F(TraceTest, AnExistingFileIsReplacedWhole) {

@@ -30,7 +30,7 @@ enum class Read : uint8_t {
 
 constexpr uint32_t kBlockSize = 70000; // more than the 64 KiB read-ahead
 
-class CustomFileSweep : public testing::Test {
+class CustomFileSweep : public testing::TestWithParam<SweepCase> {
 protected:
   void SetUp() override {
     m_contents = "ab\r\ncd\r"; // a line feed after the last line would be read by GetWord
@@ -136,21 +136,25 @@ protected:
   std::size_t m_count = 0;
 };
 
-TEST_F(CustomFileSweep, EveryAllocationFailing) {
-  const uint64_t points = Sweep({kAllocationPoints});
-  EXPECT_GE(points, 3u) << "the path, the read-ahead and the loaded block";
-  RecordProperty("fault_points", static_cast<int>(points));
+TEST_P(CustomFileSweep, Sweep) {
+  const SweepCase& row = GetParam();
+  ExpectPoints(row, Sweep(row.plan, row.mustComplete));
 }
 
-TEST_F(CustomFileSweep, EveryFileCallFailing) {
-  const uint64_t points = Sweep({kFilePoints});
-  EXPECT_GE(points, 5u) << "the open, reads of the read-ahead, of the long block and of Load";
-  RecordProperty("fault_points", static_cast<int>(points));
-}
-
-TEST_F(CustomFileSweep, EveryInterruptedCallRetried) {
-  RecordProperty("fault_points", static_cast<int>(Sweep({kRetriedPoints, EINTR}, true)));
-}
+const SweepCase kCustomFileCases[] = {
+    {"EveryAllocationFailing",
+     {kAllocationPoints},
+     false,
+     3,
+     "the path, the read-ahead and the loaded block"},
+    {"EveryFileCallFailing",
+     {kFilePoints},
+     false,
+     5,
+     "the open, reads of the read-ahead, of the long block and of Load"},
+    {"EveryInterruptedCallRetried", {kRetriedPoints, EINTR}, true},
+};
+INSTANTIATE_TEST_SUITE_P(, CustomFileSweep, testing::ValuesIn(kCustomFileCases), SweepCaseName());
 
 } // namespace
 } // namespace VornTest

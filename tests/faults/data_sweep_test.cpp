@@ -31,7 +31,7 @@ struct Outcome {
   int copySize = 0;
 };
 
-class DataSweep : public testing::Test {
+class DataSweep : public testing::TestWithParam<SweepCase> {
 protected:
   void MakeAndFind() {
     {
@@ -107,11 +107,19 @@ protected:
   Outcome m_result;
 };
 
-TEST_F(DataSweep, EveryAllocationFailing) {
-  const uint64_t points = Sweep({kAllocationPoints});
-  EXPECT_GE(points, 15u) << "objects, handle cells, sample arrays, names and list blocks";
-  RecordProperty("fault_points", static_cast<int>(points));
+TEST_P(DataSweep, Sweep) {
+  const SweepCase& row = GetParam();
+  ExpectPoints(row, Sweep(row.plan));
 }
+
+const SweepCase kDataCases[] = {
+    {"EveryAllocationFailing",
+     {kAllocationPoints},
+     false,
+     15,
+     "objects, handle cells, sample arrays, names and list blocks"},
+};
+INSTANTIATE_TEST_SUITE_P(, DataSweep, testing::ValuesIn(kDataCases), SweepCaseName());
 
 // The load sequence makes the global manager with the nothrow new: a refused block leaves it
 // null, which the log says; the library stays usable either way.

@@ -37,6 +37,11 @@ int OpenDescriptors() {
 
 } // namespace
 
+void ExpectPoints(const SweepCase& row, uint64_t points) {
+  EXPECT_GE(points, row.atLeast) << row.points;
+  testing::Test::RecordProperty("fault_points", static_cast<int>(points));
+}
+
 uint64_t SweepFaults(const SweepPlan& plan, const std::function<void()>& run,
                      const std::function<void(const FaultRun&)>& check) {
   FaultPlan armed;

@@ -3,16 +3,21 @@
 // that one failing. After every run the scenario's own check says whether what it got is the
 // fault-free result or a failure the API promises.
 //
-// The program replaces the global operator new and delete (fault_new.cpp): the library's blocks
-// from operator new count as allocation points there, and every run must give back each block it
-// took and close every file it opened. ASan's leak check at the end of the process covers the
-// blocks of malloc.
+// The program replaces the global operator new and delete (support/test_heap.h): the library's
+// blocks from operator new count as allocation points there, and every run must give back each
+// block it took and close every file it opened. ASan's leak check at the end of the process covers
+// the blocks of malloc.
 #pragma once
 
 #include "base/faults.h"
+#include "support/test_heap.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
+#include <string>
 
 namespace VornTest {
 
@@ -37,8 +42,28 @@ struct SweepPlan {
 uint64_t SweepFaults(const SweepPlan& plan, const std::function<void()>& run,
                      const std::function<void(const FaultRun&)>& check);
 
-// The number of operator new blocks the program holds.
-int64_t LiveBlocks();
+// One row of a scenario's sweep table: what fails, whether every run must still end as the clean
+// one does (failures the library gets over, as the interrupted calls it makes again), and the
+// fewest fault points the scenario must meet, with what they are.
+struct SweepCase {
+  const char* name;
+  SweepPlan plan;
+  bool mustComplete = false;
+  uint64_t atLeast = 0;
+  const char* points = "";
+};
+
+// The rows' names as the names of the parameterised tests.
+struct SweepCaseName {
+  template <class Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    return info.param.name;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const SweepCase& row) { return out << row.name; }
+
+// The end of every row's test: the scenario met as many points as the row says, and the count is
+// recorded as the test's fault_points property.
+void ExpectPoints(const SweepCase& row, uint64_t points);
 
 constexpr uint32_t kAllocationPoints =
     VornCore::detail::FaultBit(VornCore::detail::FaultPoint::kAllocation);

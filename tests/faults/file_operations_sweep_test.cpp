@@ -36,7 +36,12 @@ int CountHolding(const std::vector<std::string>& messages, const std::string& te
   return count;
 }
 
-class FileOperationsSweep : public testing::Test {
+// A row of the table, with the target either a file or a link to one elsewhere.
+struct FileOperationsCase : SweepCase {
+  bool linkedOld = false;
+};
+
+class FileOperationsSweep : public testing::TestWithParam<FileOperationsCase> {
 protected:
   void SetUp() override {
     DisableMessageBoxOnCriticalLog();
@@ -78,7 +83,10 @@ protected:
     }
   }
 
-  void Check(const FaultRun& run) {
+  void Check(const FaultRun& run, bool mustComplete) {
+    if (mustComplete) {
+      EXPECT_TRUE(m_result.copied && m_result.overwritten && m_result.moved);
+    }
     EXPECT_EQ(m_dir.Read("source.bin"), m_contents) << "the source changed";
     if (run.failAt == 0) {
       EXPECT_TRUE(m_result.copied && m_result.overwritten && m_result.moved);
@@ -114,9 +122,9 @@ protected:
     }
   }
 
-  uint64_t Sweep(const SweepPlan& plan) {
+  uint64_t Sweep(const SweepPlan& plan, bool mustComplete) {
     return SweepFaults(
-        plan, [this] { CopyAndMove(); }, [this](const FaultRun& run) { Check(run); });
+        plan, [this] { CopyAndMove(); }, [&](const FaultRun& run) { Check(run, mustComplete); });
   }
 
   Sandbox m_dir;
@@ -127,49 +135,35 @@ protected:
   bool m_linkedOld = false;
 };
 
-TEST_F(FileOperationsSweep, EveryAllocationFailing) {
-  const uint64_t points = Sweep({kAllocationPoints});
-  EXPECT_GE(points, 6u) << "the names and each copy's buffer";
-  RecordProperty("fault_points", static_cast<int>(points));
-}
-
-TEST_F(FileOperationsSweep, EveryFileCallFailing) {
-  const uint64_t points = Sweep({kFilePoints});
-  EXPECT_GE(points, 20u) << "two copies of four blocks each and a rename";
-  RecordProperty("fault_points", static_cast<int>(points));
-}
-
-TEST_F(FileOperationsSweep, EveryFileCallFailingOntoALink) {
-  m_linkedOld = true;
-  RecordProperty("fault_points", static_cast<int>(Sweep({kFilePoints})));
-}
-
-TEST_F(FileOperationsSweep, EveryInterruptedCallRetried) {
-  const uint64_t points = SweepFaults(
-      {kRetriedPoints, EINTR}, [this] { CopyAndMove(); },
-      [this](const FaultRun& run) {
-        Check(run);
-        EXPECT_TRUE(m_result.copied && m_result.overwritten && m_result.moved);
-      });
-  RecordProperty("fault_points", static_cast<int>(points));
+TEST_P(FileOperationsSweep, Sweep) {
+  const FileOperationsCase& row = GetParam();
+  m_linkedOld = row.linkedOld;
+  ExpectPoints(row, Sweep(row.plan, row.mustComplete));
 }
 
 // Every rename refused as one across file systems: the move copies and deletes.
-TEST_F(FileOperationsSweep, AcrossFileSystemsEveryAllocationFailing) {
-  SweepPlan plan{kAllocationPoints};
+SweepPlan AcrossFileSystems(uint32_t points) {
+  SweepPlan plan{points};
   plan.alwaysFailing = detail::FaultBit(detail::FaultPoint::kRename);
   plan.alwaysError = EXDEV;
-  RecordProperty("fault_points", static_cast<int>(Sweep(plan)));
+  return plan;
 }
 
-TEST_F(FileOperationsSweep, AcrossFileSystemsEveryFileCallFailing) {
-  SweepPlan plan{kFilePoints};
-  plan.alwaysFailing = detail::FaultBit(detail::FaultPoint::kRename);
-  plan.alwaysError = EXDEV;
-  const uint64_t points = Sweep(plan);
-  EXPECT_GE(points, 30u) << "the move copies the file a third time";
-  RecordProperty("fault_points", static_cast<int>(points));
-}
+const FileOperationsCase kFileOperationsCases[] = {
+    {{"EveryAllocationFailing", {kAllocationPoints}, false, 6, "the names and each copy's buffer"}},
+    {{"EveryFileCallFailing",
+      {kFilePoints},
+      false,
+      20,
+      "two copies of four blocks each and a rename"}},
+    {{"EveryFileCallFailingOntoALink", {kFilePoints}}, true},
+    {{"EveryInterruptedCallRetried", {kRetriedPoints, EINTR}, true}},
+    {{"AcrossFileSystemsEveryAllocationFailing", AcrossFileSystems(kAllocationPoints)}},
+    {{"AcrossFileSystemsEveryFileCallFailing", AcrossFileSystems(kFilePoints), false, 30,
+      "the move copies the file a third time"}},
+};
+INSTANTIATE_TEST_SUITE_P(, FileOperationsSweep, testing::ValuesIn(kFileOperationsCases),
+                         SweepCaseName());
 
 } // namespace
 } // namespace VornTest

@@ -110,7 +110,7 @@ struct Outcome {
   uint64_t importDigest = 0;
 };
 
-class ModelSweep : public testing::Test {
+class ModelSweep : public testing::TestWithParam<SweepCase> {
 protected:
   void SetUp() override {
     AddTwoPerList(m_writer);
@@ -191,21 +191,25 @@ protected:
   std::string m_cleanFile;
 };
 
-TEST_F(ModelSweep, EveryAllocationFailing) {
-  const uint64_t points = Sweep({kAllocationPoints});
-  EXPECT_GE(points, 50u) << "every record, name and payload of the load and of the import";
-  RecordProperty("fault_points", static_cast<int>(points));
+TEST_P(ModelSweep, Sweep) {
+  const SweepCase& row = GetParam();
+  ExpectPoints(row, Sweep(row.plan, row.mustComplete));
 }
 
-TEST_F(ModelSweep, EveryFileCallFailing) {
-  const uint64_t points = Sweep({kFilePoints});
-  EXPECT_GE(points, 7u) << "the save's open, write and close, each load's open and reads";
-  RecordProperty("fault_points", static_cast<int>(points));
-}
-
-TEST_F(ModelSweep, EveryInterruptedCallRetried) {
-  RecordProperty("fault_points", static_cast<int>(Sweep({kRetriedPoints, EINTR}, true)));
-}
+const SweepCase kModelCases[] = {
+    {"EveryAllocationFailing",
+     {kAllocationPoints},
+     false,
+     50,
+     "every record, name and payload of the load and of the import"},
+    {"EveryFileCallFailing",
+     {kFilePoints},
+     false,
+     7,
+     "the save's open, write and close, each load's open and reads"},
+    {"EveryInterruptedCallRetried", {kRetriedPoints, EINTR}, true},
+};
+INSTANTIATE_TEST_SUITE_P(, ModelSweep, testing::ValuesIn(kModelCases), SweepCaseName());
 
 } // namespace
 } // namespace VornTest

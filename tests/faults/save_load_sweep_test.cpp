@@ -93,7 +93,7 @@ struct Outcome {
   Values values{};
 };
 
-class SaveLoadSweep : public testing::Test {
+class SaveLoadSweep : public testing::TestWithParam<SweepCase> {
 protected:
   void SetUp() override {
     DisableMessageBoxOnCriticalLog();
@@ -311,24 +311,26 @@ protected:
   Outcome m_result;
 };
 
-TEST_F(SaveLoadSweep, EveryAllocationFailing) {
-  const uint64_t points = Sweep({kAllocationPoints}, false);
-  EXPECT_GT(points, 20u) << "cells, strings, paths and the loaded storages allocate";
-  RecordProperty("fault_points", static_cast<int>(points));
-}
-
-TEST_F(SaveLoadSweep, EveryFileCallFailing) {
-  const uint64_t points = Sweep({kFilePoints}, false);
-  EXPECT_GE(points, 8u) << "opens, writes, reads and closes of the export and the load";
-  RecordProperty("fault_points", static_cast<int>(points));
+TEST_P(SaveLoadSweep, Sweep) {
+  const SweepCase& row = GetParam();
+  ExpectPoints(row, Sweep(row.plan, row.mustComplete));
 }
 
 // The platform layer makes an interrupted open, read or write again: no run may notice.
-TEST_F(SaveLoadSweep, EveryInterruptedCallRetried) {
-  const uint64_t points = Sweep({kRetriedPoints, EINTR}, true);
-  EXPECT_GE(points, 6u);
-  RecordProperty("fault_points", static_cast<int>(points));
-}
+const SweepCase kSaveLoadCases[] = {
+    {"EveryAllocationFailing",
+     {kAllocationPoints},
+     false,
+     21,
+     "cells, strings, paths and the loaded storages allocate"},
+    {"EveryFileCallFailing",
+     {kFilePoints},
+     false,
+     8,
+     "opens, writes, reads and closes of the export and the load"},
+    {"EveryInterruptedCallRetried", {kRetriedPoints, EINTR}, true, 6},
+};
+INSTANTIATE_TEST_SUITE_P(, SaveLoadSweep, testing::ValuesIn(kSaveLoadCases), SweepCaseName());
 
 } // namespace
 } // namespace VornTest

@@ -7,6 +7,7 @@
 // the test processes of an executable take turns and each reads back a log of its own.
 #pragma once
 
+#include "support/box_capture.h"
 #include "support/process.h"
 
 #include <VornCore/log.h>
@@ -69,39 +70,6 @@ public:
 
 private:
   size_t m_start;
-};
-
-struct Box {
-  std::string text;
-  std::string caption;
-  unsigned int style;
-  bool operator==(const Box& other) const {
-    return text == other.text && caption == other.caption && style == other.style;
-  }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << box.caption << " " << box.style << " [" << box.text << "]";
-}
-
-// Collects the message boxes raised while it lives.
-class BoxCapture {
-public:
-  BoxCapture() : m_previous(VornCore::SetMessageBoxHandler(&Capture)) { Boxes().clear(); }
-  ~BoxCapture() { VornCore::SetMessageBoxHandler(m_previous); }
-  BoxCapture(const BoxCapture&) = delete;
-  BoxCapture& operator=(const BoxCapture&) = delete;
-  const std::vector<Box>& Raised() const { return Boxes(); }
-
-private:
-  static std::vector<Box>& Boxes() {
-    static std::vector<Box> boxes;
-    return boxes;
-  }
-  static void Capture(const char* text, const char* caption, unsigned int style) {
-    Boxes().push_back({text, caption, style});
-  }
-  VornCore::MessageBoxHandler m_previous;
 };
 
 // A fresh directory under the system's temporary directory (/tmp), or under parent, removed with

@@ -1,8 +1,8 @@
 // CIOStorage: cells and their growth, construction, loading, copying, size, padding, collapsing,
 // export and cursor control.
-#include "storage/failing_new.h"
 #include "storage/storage_bytes.h"
 #include "support/process.h"
+#include "support/test_heap.h"
 
 #include <VornCore/storage.h>
 #include <VornCore/unique_id.h>

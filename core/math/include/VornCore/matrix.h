@@ -31,6 +31,7 @@
 #pragma once
 
 #include <VornCore/export.h>
+#include <VornCore/portability.h>
 #include <VornCore/vector.h>
 
 #include <cstring>
@@ -185,36 +186,24 @@ VORN_CORE_API std::ostream& operator<<(std::ostream& out, const CMatrix4& m);
 namespace detail {
 // The point and vector products, inline: the columns weighted by the coordinates and summed lane
 // by lane, ((col0 * x + col1 * y) + col2 * z) + col3 (or + col3 * w), every product and sum
-// rounded to float, as the library computes them. That takes four-float lanes, which GCC and
-// Clang give on x86 with SSE2 and on AArch64. Where the target has fused multiply-adds the
-// compiler could merge a product into the sum it feeds and round once instead of twice (GCC does
-// so by default, across statements): each weighted column passes through an empty asm that the
-// compiler cannot see into. It costs no instruction, so it is there whatever the caller's flags
-// say (a function built with __attribute__((target("fma"))) says nothing to the preprocessor).
-// On other targets and compilers the products call the library's batch functions instead, which
-// give the same bits.
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__aarch64__)) &&                            \
-    !defined(VORN_MATH_SCALAR_LANES)
+// rounded to float, as the library computes them. Each weighted column is kept rounded (see
+// VornCore/portability.h), so that no product is merged with the sum it feeds. Where there are no
+// such lanes the products call the library's batch functions instead, which give the same bits.
+#if defined(VORN_POINT_LANES) && !defined(VORN_MATH_SCALAR_LANES)
 #define VORN_CORE_INLINE_POINT_PRODUCT 1
-typedef float PointLanes __attribute__((vector_size(16)));
-
 inline PointLanes Column(const CMatrix4& m, int c) {
   PointLanes v;
   std::memcpy(&v, m.m + 4 * c, sizeof v);
   return v;
 }
 inline PointLanes WeightedColumn(const CMatrix4& m, int c, float f) {
-  PointLanes product = Column(m, c) * PointLanes{f, f, f, f};
-#if defined(__aarch64__)
-  __asm__("" : "+w"(product));
-#else
-  __asm__("" : "+x"(product));
-#endif
-  return product;
+  return KeepRounded(Column(m, c) * PointLanes{f, f, f, f});
 }
 #endif
 } // namespace detail
 
+// Each product and sum rounded on its own, also where the caller lets the compiler fuse them.
+VORN_EXACT_FLOAT_BEGIN
 inline CVector3& CVector3::operator*=(const CMatrix4& m) {
 #if defined(VORN_CORE_INLINE_POINT_PRODUCT)
   const detail::PointLanes sum = detail::WeightedColumn(m, 0, x) + detail::WeightedColumn(m, 1, y) +
@@ -241,5 +230,7 @@ inline CVector4& CVector4::operator*=(const CMatrix4& m) {
 #endif
   return *this;
 }
+
+VORN_EXACT_FLOAT_END
 
 } // namespace VornCore

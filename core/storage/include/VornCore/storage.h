@@ -76,6 +76,7 @@
 #pragma once
 
 #include <VornCore/export.h>
+#include <VornCore/portability.h>
 #include <VornCore/printf_format.h>
 #include <VornCore/quaternion.h>
 #include <VornCore/vector.h>
@@ -87,12 +88,6 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#elif defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN)
-#include <arm_neon.h>
-#endif
 
 namespace VornCore {
 
@@ -116,11 +111,11 @@ inline uint16_t SwapToLittle(uint16_t v) {
   return v;
 }
 inline uint32_t SwapToLittle(uint32_t v) {
-  if constexpr (!kHostIsLittleEndian) v = __builtin_bswap32(v);
+  if constexpr (!kHostIsLittleEndian) v = ByteSwap32(v);
   return v;
 }
 inline uint64_t SwapToLittle(uint64_t v) {
-  if constexpr (!kHostIsLittleEndian) v = __builtin_bswap64(v);
+  if constexpr (!kHostIsLittleEndian) v = ByteSwap64(v);
   return v;
 }
 
@@ -182,28 +177,14 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
 // offset is picked by a branch per byte rather than counted from the flags: a count would make
 // the next read's address wait for this load, while predicted branches let the processor run on
 // into the values that follow the text. The flags come from one vector compare where the target
-// has one (this is the only place in the storage that uses vector intrinsics) and from two 64-bit
+// has one (ZeroFlags16, from the portability header) and from two 64-bit
 // words elsewhere; every form finds the same byte.
 inline std::size_t FirstZeroOf16(const unsigned char* p) {
-#if defined(__SSE2__) || defined(_M_X64)
-  // Bit i is set when byte i is zero.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const unsigned zeros =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+#if defined(VORN_ZERO_FLAGS_16)
+  const uint64_t zeros = ZeroFlags16(p);
   if (zeros != 0) {
     for (std::size_t byte = 0; byte < 16; ++byte)
-      if (((zeros >> byte) & 1u) != 0) return byte;
-  }
-  return 16;
-#elif defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN)
-  // Bits 4i to 4i + 3 are set when byte i is zero (the lanes in this order on little-endian
-  // targets only).
-  const uint8x16_t equal = vceqq_u8(vld1q_u8(p), vdupq_n_u8(0));
-  const uint64_t zeros =
-      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0);
-  if (zeros != 0) {
-    for (std::size_t byte = 0; byte < 16; ++byte)
-      if (((zeros >> (4 * byte)) & 1u) != 0) return byte;
+      if (((zeros >> (kZeroFlagStride * byte)) & 1u) != 0) return byte;
   }
   return 16;
 #else

@@ -28,6 +28,7 @@
 // again). A reader keeps the cell it started in: GetChunk and Reset are the reader's own.
 #pragma once
 
+#include <VornCore/portability.h>
 #include <VornCore/storage.h>
 #include <VornCore/unique_id.h>
 
@@ -130,7 +131,7 @@ public:
     const std::size_t rest = m_left;
     std::size_t length = kInlineTextScan;
     if (rest >= kInlineTextScan) length = detail::FirstZeroOf32(start);
-    if (__builtin_expect(length == kInlineTextScan, 0)) {
+    if (VORN_UNLIKELY(length == kInlineTextScan)) {
       const void* zero = std::memchr(start, 0, rest);
       if (zero == nullptr) {
         // The zero byte after every buffer ends the text.
@@ -249,7 +250,7 @@ private:
     unsigned char* at = m_cursor;
     p = at;
     m_position = at;
-    if (__builtin_expect(n > m_left, 0)) {
+    if (VORN_UNLIKELY(n > m_left)) {
       m_cursor = at + m_left;
       m_left = 0;
       m_overrun = true;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <VornCore/export.h>
+#include <VornCore/portability.h>
 #include <VornCore/storage.h>
 #include <VornCore/string.h>
 #include <VornCore/unique_id.h>
@@ -102,19 +103,19 @@ public:
     return *this;
   }
   // Texts: the characters alone; null or empty texts write nothing.
-  [[gnu::always_inline]] CStorageWriter& Store(const char* text) {
+  VORN_ALWAYS_INLINE CStorageWriter& Store(const char* text) {
     if (m_bitState != 0) EndBits();
     if (text != nullptr) AppendText(text, std::strlen(text));
     return *this;
   }
-  [[gnu::always_inline]] CStorageWriter& Store(std::string_view text) {
+  VORN_ALWAYS_INLINE CStorageWriter& Store(std::string_view text) {
     if (m_bitState != 0) EndBits();
     AppendText(text.data(), text.size());
     return *this;
   }
   CStorageWriter& Store(const String& text) { return Store(text.Get()); }
   // count bytes of data; null data does nothing at all (not even completing pending bits).
-  [[gnu::always_inline]] CStorageWriter& Store(const void* data, unsigned int count) {
+  VORN_ALWAYS_INLINE CStorageWriter& Store(const void* data, unsigned int count) {
     if (data == nullptr) return *this;
     if (m_bitState != 0) EndBits();
     AppendText(static_cast<const char*>(data), count);
@@ -195,7 +196,7 @@ public:
     for (unsigned int i = count; i-- > 0;) StoreBit(i < 32 && ((value >> i) & 1u) != 0);
     return *this;
   }
-  [[gnu::always_inline]] CStorageWriter& EndBits() {
+  VORN_ALWAYS_INLINE CStorageWriter& EndBits() {
     if (m_bitState != 0) {
       const uint8_t byte = static_cast<uint8_t>(m_bitByte << (8 - m_bitState));
       *Reserve(1) = byte;
@@ -245,7 +246,7 @@ private:
     m_bitState = m_storage.m_bitState;
     m_bitByte = m_storage.m_bitByte;
   }
-  [[gnu::always_inline]] unsigned char* Reserve(unsigned int n) {
+  VORN_ALWAYS_INLINE unsigned char* Reserve(unsigned int n) {
     if (n > m_size - m_used) {
       // A refused value goes to a scratch place outside the storage.
       if (!Grow(m_storage, m_used, n)) return CIOStorage::Discarded();
@@ -256,7 +257,7 @@ private:
     m_position = p;
     return p;
   }
-  [[gnu::always_inline]] void AppendText(const char* text, std::size_t n) {
+  VORN_ALWAYS_INLINE void AppendText(const char* text, std::size_t n) {
     // 1 <= n <= free in one test: n - 1 wraps for an empty text.
     if (n - 1 < std::size_t{m_size - m_used}) {
       unsigned char* to = m_buffer + m_used;
@@ -269,12 +270,12 @@ private:
       m_position = m_storage.m_position;
     }
   }
-  template <class U> [[gnu::always_inline]] CStorageWriter& StoreUnsigned(U value) {
+  template <class U> VORN_ALWAYS_INLINE CStorageWriter& StoreUnsigned(U value) {
     if (m_bitState != 0) EndBits();
     detail::PutLittle(Reserve(sizeof(U)), value);
     return *this;
   }
-  template <class T> [[gnu::always_inline]] CStorageWriter& StoreFloats(const T& value) {
+  template <class T> VORN_ALWAYS_INLINE CStorageWriter& StoreFloats(const T& value) {
     if (m_bitState != 0) EndBits();
     detail::PutFloats(Reserve(sizeof(T)), value);
     return *this;

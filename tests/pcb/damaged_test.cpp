@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 using namespace VornPCB;
 using VornTest::Bytes;
@@ -162,8 +163,14 @@ TEST(PCBLoaderBasic, RejectsWhatIsNotAReadableFile) {
   // Larger than the format allows: refused before it is read.
   std::string large = dir.File("large.pcb");
   VornTest::WriteFile(large, SmallFile().image);
-  std::filesystem::resize_file(large, uintmax_t{kPCBMaxFileSize} + 1);
-  ExpectRejected(large, "a file over the size limit");
+  // MinGW's runtime cannot set a size of 4 GiB (its file offsets are 32-bit there): the size
+  // limit is then checked on the other hosts only.
+  std::error_code sized;
+  std::filesystem::resize_file(large, uintmax_t{kPCBMaxFileSize} + 1, sized);
+#ifndef _WIN32
+  ASSERT_FALSE(sized) << sized.message();
+#endif
+  if (!sized) ExpectRejected(large, "a file over the size limit");
 
   ProbeLoader loader;
   EXPECT_FALSE(loader.LoadPCB(VornCore::String()));

@@ -36,7 +36,8 @@ constexpr char kHelp[] =
     "                 \"lists\": {\"A\": [ITEM, ...], ..., \"K\": [...], \"L\": [TRACK, ...]}}\n"
     "              ITEM  {\"name\": N, \"nameUtf8\": U, \"payload\": P}\n"
     "              TRACK {\"name\": N, \"nameUtf8\": U, \"keys\": [{\"time\": T, \"value\": F,\n"
-    "                     \"params\": [F, F, F, F, F], \"inTangent\": F, \"outTangent\": F}, ...]}\n"
+    "                     \"params\": [F, F, F, F, F], \"inTangent\": F, \"outTangent\": F}, "
+    "...]}\n"
     "              N the name; U false when its bytes are no valid UTF-8, and N then gives each\n"
     "              byte as the character U+0000 to U+00FF of its value; P the payload's bytes in\n"
     "              lowercase hexadecimal; T an integer; F the shortest decimal that reads back\n"
@@ -180,8 +181,7 @@ int PrintJson(const char* fileName) {
     return kCannotWriteStatus;
   }
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-      std::fflush(stdout) != 0) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     const int error = errno;
     std::fprintf(stderr, "vorn-pcb-dump: cannot write standard output: %s\n",
                  error != 0 ? std::strerror(error) : "write error");

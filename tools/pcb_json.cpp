@@ -62,15 +62,14 @@ void AppendUnicodeEscape(std::string& out, uint32_t unit) {
 // One character as JSON string text in plain ASCII: a short escape where JSON has one, printable
 // ASCII as it is, everything else as \u escapes (a surrogate pair past U+FFFF).
 void AppendJsonCharacter(std::string& out, uint32_t c) {
-  switch (c) {
-  case '"': out += "\\\""; return;
-  case '\\': out += "\\\\"; return;
-  case '\b': out += "\\b"; return;
-  case '\f': out += "\\f"; return;
-  case '\n': out += "\\n"; return;
-  case '\r': out += "\\r"; return;
-  case '\t': out += "\\t"; return;
-  default: break;
+  static const char kShortEscapes[][3] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                          {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+  for (const char* escape : kShortEscapes) {
+    if (c == static_cast<unsigned char>(escape[0])) {
+      out += '\\';
+      out += escape[1];
+      return;
+    }
   }
   if (c >= 0x20 && c < 0x7F) {
     out += static_cast<char>(c);

@@ -297,6 +297,53 @@ TEST(VornPcbDump, PrintsTheReasonTheLoaderGives) {
   }
 }
 
+TEST(VornPcbDump, JsonKeepsTheStatusesAndErrorsOfTheTextForm) {
+  VornTest::TempDir dir;
+  VornPCB::PCBWriter writer;
+  VornTest::AddTwoPerList(writer);
+  ASSERT_TRUE(writer.Save(dir.File("two.pcb").c_str()));
+  VornTest::WriteFile(dir.File("damaged.pcb"), "VPCB");
+
+  struct Case {
+    std::vector<std::string> args; // the text form's command line; --json goes before it
+    int exitCode;
+  };
+  const Case cases[] = {{{"two.pcb"}, 0},
+                        {{"--", "two.pcb"}, 0},
+                        {{"--help"}, 0},
+                        {{"damaged.pcb"}, 1},
+                        {{"missing.pcb"}, 1},
+                        {{"-"}, 1},
+                        {{}, 2},
+                        {{"--"}, 2},
+                        {{"-x"}, 2},
+                        {{"a", "b"}, 2},
+                        {{"two.pcb", "--json"}, 2}};
+  for (const Case& c : cases) {
+    std::string what = "--json";
+    for (const std::string& arg : c.args) what += " " + arg;
+    SCOPED_TRACE(what);
+    std::vector<std::string> jsonArgs{"--json"};
+    jsonArgs.insert(jsonArgs.end(), c.args.begin(), c.args.end());
+    const VornTest::ChildResult text = VornTest::RunChild(VORN_PCB_DUMP, c.args, dir.Path());
+    const VornTest::ChildResult json = VornTest::RunChild(VORN_PCB_DUMP, jsonArgs, dir.Path());
+    EXPECT_EQ(text.exitCode, c.exitCode) << text.errors;
+    EXPECT_EQ(json.exitCode, c.exitCode) << json.errors;
+    EXPECT_EQ(json.errors, text.errors);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(json.output, "");
+      if (c.exitCode == 1) {
+        EXPECT_EQ(Lines(json.errors).size(), 1u) << json.errors;
+      }
+    } else if (c.args[0] == "--help") {
+      EXPECT_EQ(json.output, text.output);
+      EXPECT_TRUE(Contains(json.output, "\n  --json ")) << json.output;
+    } else {
+      EXPECT_EQ(json.output.rfind("{\n  \"version\": 1,\n", 0), 0u) << json.output;
+    }
+  }
+}
+
 TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
   // The library opens and truncates "Vorn.log" in the current directory as it loads: the tool
   // must neither wipe a host's log where it runs nor leave one of its own there or in TMPDIR.
@@ -313,8 +360,8 @@ TEST(VornPcbDump, LeavesTheLogOfTheDirectoryItRunsInAlone) {
     std::vector<std::string> args;
     int exitCode;
   };
-  const Case cases[] = {
-      {{"two.pcb"}, 0}, {{"damaged.pcb"}, 1}, {{"--help"}, 0}, {{"-h"}, 0}, {{"-x"}, 2}};
+  const Case cases[] = {{{"two.pcb"}, 0}, {{"damaged.pcb"}, 1}, {{"--help"}, 0},
+                        {{"-h"}, 0},      {{"-x"}, 2},          {{"--json", "two.pcb"}, 0}};
   for (const Case& c : cases) {
     const std::string what = c.args[0];
     VornTest::WriteFile(dir.File("Vorn.log"), kHostLog);

@@ -117,7 +117,8 @@ void AddEdges(VornPCB::PCBWriter& writer) {
   writer.AddItem(VornPCB::PCB_LIST_H, VornTest::MakeItem(ascii.c_str(), {}));
   std::string longest(VornPCB::kPCBMaxNameLength, 'n');
   longest[7] = '\xe9';
-  std::vector<uint8_t> largest(VornPCB::kPCBMaxPayloadSize);
+  // Past a 64 KiB piece of the loader's reading: every byte value, many times over.
+  std::vector<uint8_t> largest(65537);
   for (std::size_t i = 0; i < largest.size(); ++i) largest[i] = static_cast<uint8_t>(i * 7 + 3);
   writer.AddItem(VornPCB::PCB_LIST_H, VornTest::MakeItem(longest.c_str(), largest));
 

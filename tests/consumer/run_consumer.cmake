@@ -53,10 +53,13 @@ if(minor GREATER 0)
   endif()
 endif()
 set(request_dir ${WORK_DIR}/request)
-# The static package finds zlib, whose library a project finds with a language enabled.
+# The static package finds zlib, whose library a project finds with a language enabled, for the
+# package's target.
 set(request_languages NONE)
+set(request_toolchain "")
 if(STATIC_SOURCE_DIR)
   set(request_languages CXX)
+  set(request_toolchain ${toolchain})
 endif()
 file(WRITE ${request_dir}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
 project(VornRequest LANGUAGES ${request_languages})
@@ -72,7 +75,8 @@ foreach(request IN LISTS requests)
   list(GET request 0 wanted)
   list(GET request 1 expected)
   file(REMOVE_RECURSE ${request_dir}/build)
-  step(${CMAKE_COMMAND} -S ${request_dir} -B ${request_dir}/build -DREQUEST=${wanted}
+  step(${CMAKE_COMMAND} -S ${request_dir} -B ${request_dir}/build ${request_toolchain}
+    -DREQUEST=${wanted}
     -DVORN_PREFIX=${prefix})
   set(found 0)
   if(step_output MATCHES "found: 1")

@@ -3,8 +3,12 @@
 # are configured with BUILD_SHARED_LIBS off (libraries and programs only), built and installed
 # first, and the consumers' output and Vorn.log lines are compared, stamps removed, with those of
 # the shared package's run in REFERENCE_DIR (this script's WORK_DIR there).
+# -DSTATIC_PACKAGE=1 says that the build installed is itself one of static libraries.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
+if(STATIC_SOURCE_DIR)
+  set(STATIC_PACKAGE 1)
+endif()
 
 function(step)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -57,7 +61,7 @@ set(request_dir ${WORK_DIR}/request)
 # package's target.
 set(request_languages NONE)
 set(request_toolchain "")
-if(STATIC_SOURCE_DIR)
+if(STATIC_PACKAGE)
   set(request_languages CXX)
   set(request_toolchain ${toolchain})
 endif()
@@ -145,7 +149,7 @@ if(NOT CROSSCOMPILING)
   execute_process(COMMAND ${PKG_CONFIG} --variable=libdir vorn-core
     OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(pc_static "")
-  if(STATIC_SOURCE_DIR)
+  if(STATIC_PACKAGE)
     set(pc_static --static)
   endif()
   execute_process(COMMAND ${PKG_CONFIG} ${pc_static} --cflags --libs vorn-import vorn-core

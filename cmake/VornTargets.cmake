@@ -92,13 +92,19 @@ endif()
 
 # vorn_add_library(<name> <alias> [NAMESPACE <namespace of its API, default: name>])
 # A shared library with hidden visibility, one generated export macro, a versioned SONAME
-# (VORN_SOVERSION) and exact float rounding (no contraction into fused multiply-adds).
+# (VORN_SOVERSION) and exact float rounding (no contraction into fused multiply-adds). With
+# BUILD_SHARED_LIBS off it is a static archive instead: its export macro is empty, for its own
+# objects and for every program that uses it (the STATIC_DEFINE is part of its interface).
 function(vorn_add_library name alias)
   cmake_parse_arguments(ARG "" "NAMESPACE" "" ${ARGN})
   if(NOT ARG_NAMESPACE)
     set(ARG_NAMESPACE ${name})
   endif()
-  add_library(${name} SHARED)
+  if(BUILD_SHARED_LIBS)
+    add_library(${name} SHARED)
+  else()
+    add_library(${name} STATIC)
+  endif()
   add_library(Vorn::${alias} ALIAS ${name})
   string(TOUPPER ${name} upper)
   string(REGEX REPLACE "^VORN" "VORN_" upper ${upper})
@@ -128,6 +134,11 @@ function(vorn_add_library name alias)
     $<BUILD_INTERFACE:vorn_float_rounding> $<BUILD_INTERFACE:vorn_platform_types>
     $<BUILD_INTERFACE:vorn_sanitize>)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
+  set_target_properties(${name} PROPERTIES VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})
+  if(NOT BUILD_SHARED_LIBS)
+    target_compile_definitions(${name} PUBLIC ${upper}_STATIC_DEFINE)
+    return()
+  endif()
   if(WIN32)
     # A DLL exports only what the export macro marks (dllexport), so no symbol list is needed.
     # The DLL is named as the library (VornCore.dll, not libVornCore.dll); the import library
@@ -145,7 +156,6 @@ function(vorn_add_library name alias)
     target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
-  set_target_properties(${name} PROPERTIES VORN_EXPORT_NAMESPACE ${ARG_NAMESPACE})
 endfunction()
 
 # vorn_add_layer(<name> LIBRARY <shared library> [BELOW <layers>...])
@@ -167,7 +177,15 @@ function(vorn_add_layer name)
   endif()
   # The export macro of the library the objects end up in marks its API as exported.
   target_compile_definitions(${name} PRIVATE ${ARG_LIBRARY}_EXPORTS)
-  if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT BUILD_SHARED_LIBS)
+    # The objects go into static archives, linked into the programs themselves: every export macro
+    # is empty, as it is for the programs.
+    get_property(libraries GLOBAL PROPERTY VORN_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      get_target_property(static_define ${library} VORN_STATIC_DEFINE)
+      target_compile_definitions(${name} PRIVATE ${static_define})
+    endforeach()
+  elseif(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # The same objects go into a DLL, which calls the other Vorn DLLs, and into the tests' static
     # builds, which link those libraries' objects in: the calls are written as plain calls (no
     # dllimport), which MinGW's linker routes through the import library for the DLL (data through
@@ -195,8 +213,10 @@ function(vorn_add_layer name)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
   # The layers its BELOW list names, for the check of the architecture notes' drawing.
   set_target_properties(${name} PROPERTIES VORN_LIBRARY ${ARG_LIBRARY} VORN_BELOW "${ARG_BELOW}")
-  # The library is assembled from its layers' objects.
-  target_link_libraries(${ARG_LIBRARY} PRIVATE ${name})
+  # The library is assembled from its layers' objects. A static archive's private links are part
+  # of its exported interface, where the layers, which are not installed, have no place: the
+  # library names what they need itself.
+  target_link_libraries(${ARG_LIBRARY} PRIVATE $<BUILD_INTERFACE:${name}>)
   set_property(GLOBAL APPEND PROPERTY VORN_LAYERS_${ARG_LIBRARY} ${name})
 endfunction()
 

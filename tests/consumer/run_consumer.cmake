@@ -1,6 +1,14 @@
 # cmake -P script: install, configure the consumer against the package, build, run.
+# With -DSTATIC_SOURCE_DIR=<source tree> the package is the static one: the libraries of that tree
+# are configured with BUILD_SHARED_LIBS off (libraries and programs only), built and installed
+# first, and the consumers' output and Vorn.log lines are compared, stamps removed, with those of
+# the shared package's run in REFERENCE_DIR (this script's WORK_DIR there).
+# -DSTATIC_PACKAGE=1 says that the build installed is itself one of static libraries.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
+if(STATIC_SOURCE_DIR)
+  set(STATIC_PACKAGE 1)
+endif()
 
 function(step)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -10,7 +18,26 @@ function(step)
   set(step_output "${out}" PARENT_SCOPE)
 endfunction()
 
-step(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+set(toolchain "")
+if(TOOLCHAIN_FILE)
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
+if(STATIC_SOURCE_DIR)
+  string(REPLACE "|" ";" sanitize "${SANITIZE}")
+  step(${CMAKE_COMMAND} -S ${STATIC_SOURCE_DIR} -B ${WORK_DIR}/libraries -G ${GENERATOR} ${toolchain}
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    "-DVORN_SANITIZE=${sanitize}" -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF
+    -DVORN_BUILD_EXAMPLES=OFF -DCMAKE_INSTALL_PREFIX=${prefix})
+  step(${CMAKE_COMMAND} --build ${WORK_DIR}/libraries)
+  step(${CMAKE_COMMAND} --install ${WORK_DIR}/libraries)
+  # The programs below can link nothing but the archives.
+  file(GLOB_RECURSE shared_libraries ${prefix}/*.so ${prefix}/*.so.* ${prefix}/*.dll ${prefix}/*.dll.a)
+  if(shared_libraries OR NOT EXISTS ${prefix}/lib/libVornCore.a)
+    message(FATAL_ERROR "the static package holds shared libraries: ${shared_libraries}")
+  endif()
+else()
+  step(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+endif()
 
 # The package meets a request for its own minor version only while the version is 0.x, whose every
 # minor release may change the ABI (and the SONAME with it); from 1.0 on, an older minor of the same
@@ -30,10 +57,19 @@ if(minor GREATER 0)
   endif()
 endif()
 set(request_dir ${WORK_DIR}/request)
-file(WRITE ${request_dir}/CMakeLists.txt [=[
-cmake_minimum_required(VERSION 3.25)
-project(VornRequest LANGUAGES NONE)
-find_package(Vorn ${REQUEST} CONFIG NO_DEFAULT_PATH PATHS ${PREFIX})
+# The static package finds zlib, whose library a project finds with a language enabled, for the
+# package's target.
+set(request_languages NONE)
+set(request_toolchain "")
+if(STATIC_PACKAGE)
+  set(request_languages CXX)
+  set(request_toolchain ${toolchain})
+endif()
+file(WRITE ${request_dir}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(VornRequest LANGUAGES ${request_languages})
+")
+file(APPEND ${request_dir}/CMakeLists.txt [=[
+find_package(Vorn ${REQUEST} CONFIG NO_DEFAULT_PATH PATHS ${VORN_PREFIX})
 if(Vorn_FOUND)
   message(STATUS "found: 1")
 endif()
@@ -43,8 +79,9 @@ foreach(request IN LISTS requests)
   list(GET request 0 wanted)
   list(GET request 1 expected)
   file(REMOVE_RECURSE ${request_dir}/build)
-  step(${CMAKE_COMMAND} -S ${request_dir} -B ${request_dir}/build -DREQUEST=${wanted}
-    -DPREFIX=${prefix})
+  step(${CMAKE_COMMAND} -S ${request_dir} -B ${request_dir}/build ${request_toolchain}
+    -DREQUEST=${wanted}
+    -DVORN_PREFIX=${prefix})
   set(found 0)
   if(step_output MATCHES "found: 1")
     set(found 1)
@@ -54,10 +91,6 @@ foreach(request IN LISTS requests)
       " expected ${expected}\n${step_output}")
   endif()
 endforeach()
-set(toolchain "")
-if(TOOLCHAIN_FILE)
-  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
-endif()
 step(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} ${toolchain}
   -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
@@ -78,6 +111,10 @@ execute_process(COMMAND ${run} ${WORK_DIR}/build/consumer${EXE_SUFFIX} WORKING_D
 if(NOT rc EQUAL 0 OR NOT out MATCHES "consumer ok")
   message(FATAL_ERROR "consumer failed (${rc}):\n${out}\n${err}")
 endif()
+# The consumer's output and log, kept for the comparison of the static package with the shared one
+# (the programs below write their own Vorn.log in the same folder).
+file(WRITE ${WORK_DIR}/consumer.out "${out}")
+file(COPY_FILE ${WORK_DIR}/run/Vorn.log ${WORK_DIR}/consumer.log)
 # The importer needs libVornImport alone, which must bring VornPCB and VornCore itself; the
 # installed tool finds the libraries from the prefix's bin folder.
 foreach(program IN ITEMS ${WORK_DIR}/build/importer${EXE_SUFFIX} ${prefix}/bin/vorn-pcb-dump${EXE_SUFFIX})
@@ -105,12 +142,17 @@ foreach(check IN ITEMS "vorn-core|-lVornCore" "vorn-import|-lVornImport -lVornPC
   endif()
 endforeach()
 
-# A program built with pkg-config's flags alone, as the README shows: the package lies outside the
-# loader's folders, so the program names the library folder as its run path.
+# A program built with pkg-config's flags alone, as the README shows: the shared package lies
+# outside the loader's folders, so the program names the library folder as its run path; the
+# static one asks for the archives' own dependencies (--static).
 if(NOT CROSSCOMPILING)
   execute_process(COMMAND ${PKG_CONFIG} --variable=libdir vorn-core
     OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs vorn-import vorn-core
+  set(pc_static "")
+  if(STATIC_PACKAGE)
+    set(pc_static --static)
+  endif()
+  execute_process(COMMAND ${PKG_CONFIG} ${pc_static} --cflags --libs vorn-import vorn-core
     OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
   separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
@@ -123,5 +165,35 @@ if(NOT CROSSCOMPILING)
   if(NOT rc EQUAL 0 OR NOT pc_out MATCHES "consumer ok")
     message(FATAL_ERROR "the consumer built through pkg-config failed (${rc}):\n${pc_out}\n${err}")
   endif()
+  file(WRITE ${WORK_DIR}/pkg-config/consumer.out "${pc_out}")
+  file(COPY_FILE ${WORK_DIR}/pkg-config/run/Vorn.log ${WORK_DIR}/pkg-config/consumer.log)
+endif()
+
+# The static consumers print what the shared ones print and log the same lines: the same load and
+# unload sequences around the program's own line. The stamps ("[date time]  ") differ.
+if(STATIC_SOURCE_DIR)
+  set(compared consumer.out consumer.log)
+  if(NOT CROSSCOMPILING)
+    list(APPEND compared pkg-config/consumer.out pkg-config/consumer.log)
+  endif()
+  foreach(file IN LISTS compared)
+    foreach(dir IN ITEMS ${WORK_DIR} ${REFERENCE_DIR})
+      if(NOT EXISTS ${dir}/${file})
+        message(FATAL_ERROR "no ${dir}/${file}: the shared package's consumer test did not run")
+      endif()
+    endforeach()
+    file(READ ${WORK_DIR}/${file} static_text)
+    file(READ ${REFERENCE_DIR}/${file} shared_text)
+    string(REGEX REPLACE "\n\\[[0-9/: ]+\\]  " "\n" static_text "\n${static_text}")
+    string(REGEX REPLACE "\n\\[[0-9/: ]+\\]  " "\n" shared_text "\n${shared_text}")
+    if(NOT static_text STREQUAL shared_text)
+      message(FATAL_ERROR "${file} differs between the static and the shared package:\n"
+        "-- static:${static_text}\n-- shared:${shared_text}")
+    endif()
+    if(file MATCHES "log$" AND NOT static_text MATCHES
+        "VornCore initialized.*consumer object built.*consumer started.*consumer object destroyed.*VornCore releasing.*ProfilerManager successfully released")
+      message(FATAL_ERROR "${file} lacks the load and unload sequences:${static_text}")
+    endif()
+  endforeach()
 endif()
 message(STATUS "${out}")

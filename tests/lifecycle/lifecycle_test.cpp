@@ -57,6 +57,9 @@ ChildResult Linked(const std::string& scenario, const TempDir& dir) {
   return RunHost(VORN_LINKED_HOST, {scenario}, dir);
 }
 
+// A build of static libraries has no library file to load: VORN_CORE_LIBRARY is empty.
+bool NoSharedLibrary() { return std::string(VORN_CORE_LIBRARY).empty(); }
+
 ChildResult Dlopen(const std::string& scenario, const TempDir& dir) {
   return RunHost(VORN_DLOPEN_HOST, {scenario, VORN_CORE_LIBRARY, VORN_PLUGIN}, dir);
 }
@@ -79,6 +82,7 @@ TEST(Lifecycle, DisableLogAfterLoadLeavesOnlyTheAttachLines) {
   Linked("disable", linked);
   EXPECT_EQ(LogOf(linked), kAttach);
 
+  if (NoSharedLibrary()) GTEST_SKIP() << "static libraries: nothing to dlopen";
   TempDir loaded;
   EXPECT_EQ(Dlopen("disable", loaded).output, "manager=1\nloaded=0\n");
   EXPECT_EQ(LogOf(loaded), kAttach);
@@ -139,12 +143,14 @@ TEST(Lifecycle, ManagerThatCannotBeCreatedIsReportedAndLoadingGoesOn) {
 }
 
 TEST(Lifecycle, DlcloseUnloadsTheLibrary) {
+  if (NoSharedLibrary()) GTEST_SKIP() << "static libraries: nothing to dlopen";
   TempDir dir;
   EXPECT_EQ(Dlopen("unload", dir).output, "manager=1\nloaded=0\n");
   EXPECT_EQ(LogOf(dir), Join(kAttach, Detach()));
 }
 
 TEST(Lifecycle, ReloadTruncatesTheLogAndCreatesANewManager) {
+  if (NoSharedLibrary()) GTEST_SKIP() << "static libraries: nothing to dlopen";
   TempDir dir;
   EXPECT_EQ(Dlopen("reload", dir).output,
             "round 1 manager=1\nround 1 loaded=0\nround 2 manager=1\nround 2 loaded=0\n");
@@ -154,6 +160,7 @@ TEST(Lifecycle, ReloadTruncatesTheLogAndCreatesANewManager) {
 }
 
 TEST(Lifecycle, UnloadingAModuleUnloadsTheLibraryAndItsProfilers) {
+  if (NoSharedLibrary()) GTEST_SKIP() << "static libraries: nothing to dlopen";
   TempDir dir;
   EXPECT_EQ(Dlopen("plugin", dir).output, "listed=3\nloaded=0,0\n");
   EXPECT_EQ(LogOf(dir), Join(kAttach, Detach({"deleted p0", "deleted p2", "deleted p1"})));

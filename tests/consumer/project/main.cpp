@@ -55,6 +55,17 @@ bool ImportsAModel() {
          reader.anims == 1 && !missing.ImportPCB("missing.pcb") && missing.headers == 0;
 }
 
+// A static object of the program: the library is loaded before it is built and unloaded after it
+// is destroyed, whether the library is shared or linked into the program, so its lines fall
+// between the banners.
+struct ProgramObject {
+  ProgramObject() { VornCore::Log("consumer object built\n"); }
+  ~ProgramObject() { VornCore::Log("consumer object destroyed\n"); }
+  ProgramObject(const ProgramObject&) = delete;
+  ProgramObject& operator=(const ProgramObject&) = delete;
+};
+ProgramObject g_object;
+
 } // namespace
 
 int main() {

@@ -139,46 +139,69 @@ void BM_Scaling_GetChunk(benchmark::State& state) {
 }
 BENCHMARK(BM_Scaling_GetChunk)->Apply(SweepFull);
 
-// Runs, counters and some noise, about as compressible as typical stored data.
-std::vector<unsigned char> PlainBlock(size_t size) {
-  std::vector<unsigned char> plain(size);
-  std::mt19937 random(5);
-  for (size_t i = 0; i < size; ++i)
-    plain[i] = static_cast<unsigned char>(i % 97 < 60 ? i / 1024 : random() % 16);
-  return plain;
+// Runs, counters and some noise, about as compressible as typical stored data, and its packed
+// form, made once per size: by the compress benchmark's last round, or here when it has not run.
+struct ZipBlock {
+  std::vector<unsigned char> plain, packed;
+};
+
+ZipBlock& GetZipBlock(int64_t size) {
+  static std::map<int64_t, ZipBlock> blocks;
+  ZipBlock& block = blocks[size];
+  if (block.plain.empty()) {
+    block.plain.resize(static_cast<size_t>(size));
+    std::mt19937 random(5);
+    for (size_t i = 0; i < block.plain.size(); ++i)
+      block.plain[i] = static_cast<unsigned char>(i % 97 < 60 ? i / 1024 : random() % 16);
+  }
+  return block;
+}
+
+// Compresses plain into a buffer of the bound zlib gives; empty when that fails.
+std::vector<unsigned char> Pack(const std::vector<unsigned char>& plain) {
+  std::vector<unsigned char> packed(compressBound(static_cast<uLong>(plain.size())));
+  int length = static_cast<int>(packed.size());
+  if (!VornCore::CCompressor::CompressZIP(packed.data(), &length, plain.data(),
+                                          static_cast<int>(plain.size())))
+    length = 0;
+  packed.resize(static_cast<size_t>(length));
+  return packed;
 }
 
 void BM_Scaling_CompressZIP(benchmark::State& state) {
-  const std::vector<unsigned char> plain = PlainBlock(static_cast<size_t>(state.range(0)));
-  std::vector<unsigned char> out(compressBound(static_cast<uLong>(plain.size())));
-  bool result = false;
+  ZipBlock& block = GetZipBlock(state.range(0));
+  std::vector<unsigned char> out(compressBound(static_cast<uLong>(block.plain.size())));
+  int length = 0;
+  bool packed = false;
   VornBench::ResetPeakMemory(state);
   for (auto _ : state) {
-    int length = static_cast<int>(out.size());
-    result = VornCore::CCompressor::CompressZIP(out.data(), &length, plain.data(),
-                                                static_cast<int>(plain.size()));
-    benchmark::DoNotOptimize(result);
+    length = static_cast<int>(out.size());
+    packed = VornCore::CCompressor::CompressZIP(out.data(), &length, block.plain.data(),
+                                                static_cast<int>(block.plain.size()));
+    benchmark::DoNotOptimize(packed);
     benchmark::ClobberMemory();
   }
-  benchmark::DoNotOptimize(result);
+  if (!packed) {
+    state.SkipWithError("the block did not compress");
+    return;
+  }
+  block.packed.assign(out.begin(), out.begin() + length);
   CountWork(state, state.range(0), true);
 }
 BENCHMARK(BM_Scaling_CompressZIP)->Apply(SweepFull);
 
 void BM_Scaling_UncompressZIP(benchmark::State& state) {
-  const std::vector<unsigned char> plain = PlainBlock(static_cast<size_t>(state.range(0)));
-  std::vector<unsigned char> packed(compressBound(static_cast<uLong>(plain.size())));
-  uLongf packedLength = static_cast<uLongf>(packed.size());
-  compress(packed.data(), &packedLength, plain.data(), static_cast<uLong>(plain.size()));
-  std::vector<unsigned char> out(plain.size());
+  ZipBlock& block = GetZipBlock(state.range(0));
+  if (block.packed.empty()) block.packed = Pack(block.plain);
+  std::vector<unsigned char> out(block.plain.size());
   VornBench::ResetPeakMemory(state);
   for (auto _ : state) {
     int length = static_cast<int>(out.size());
     benchmark::DoNotOptimize(VornCore::CCompressor::UncompressZIP(
-        out.data(), &length, packed.data(), static_cast<int>(packedLength)));
+        out.data(), &length, block.packed.data(), static_cast<int>(block.packed.size())));
     benchmark::ClobberMemory();
   }
-  if (out != plain) state.SkipWithError("the block came back different");
+  if (out != block.plain) state.SkipWithError("the block came back different");
   CountWork(state, state.range(0), true);
 }
 BENCHMARK(BM_Scaling_UncompressZIP)->Apply(SweepFull);

@@ -51,7 +51,7 @@ void FreeBlock(char* text) {
 // line: the padding from the 16-byte step holding the terminator to the block's end (one or two
 // steps, since the block ends less than 32 bytes after the terminator) is cleared by fixed-size
 // stores, and the copy then rewrites the characters among them.
-char* CopyBlock(const char* s, std::size_t n) {
+inline char* CopyBlock(const char* s, std::size_t n) {
   if (n > detail::kShortCopyBytes) {
     char* text = NewBlock(n);
     std::memcpy(text, s, n);

@@ -31,8 +31,11 @@ uint32_t DetectedCpuFeatures() noexcept {
 
 namespace {
 // Replaces the build's features by the detected ones as the library loads.
-const bool g_published =
-    (g_cpuFeatures.store(DetectedCpuFeatures(), std::memory_order_relaxed), true);
+bool PublishDetected() noexcept {
+  g_cpuFeatures.store(DetectedCpuFeatures(), std::memory_order_relaxed);
+  return true;
+}
+const bool g_published = PublishDetected();
 } // namespace
 
 bool ForceCpuFeaturesForTesting(uint32_t mask) noexcept {

@@ -1,52 +1,53 @@
-#include <VornCore/storage.h>
+#include <VornCore/whole_file.h>
 #include <VornPCB/format.h>
 #include <VornPCB/loader.h>
 
-#include "base/growth.h"
-#include "base/platform_file.h"
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace VornPCB {
-namespace {
 
-// Reads a loaded single-cell storage with a bound check before every value: the storage's own
-// readers check nothing, so every count and length of the file is measured against the bytes that
-// are left before anything is read or allocated for it.
-class BoundedReader {
+// Reads a model file in pieces with a bound check before every value: every count and length of
+// the file is measured against the bytes that are left in it before anything is read or allocated
+// for it. Small values come through a buffer; a payload larger than the buffer is read straight
+// into its record, so a load holds little more than the records themselves.
+class PCBLoaderBasic::BoundedReader {
 public:
-  explicit BoundedReader(VornCore::CIOStorage& storage) : m_storage(storage) {}
+  explicit BoundedReader(VornCore::CWholeFileReader& file)
+      : m_file(file), m_left(file.GetSize()), m_buffer(kBufferSize) {}
 
-  uint32_t Remaining() const { return m_storage.GetCellMaxSize() - m_storage.GetCellUsedSize(); }
+  // Bytes of the file that the parse has not taken yet.
+  uint64_t Remaining() const { return m_left; }
+  // Whether a read of the file itself failed, or found it shorter than measured.
+  bool FileFailed() const { return m_fileFailed; }
 
   bool ReadU32(uint32_t& out) {
-    if (Remaining() < 4) return false;
-    out = m_storage.GetDword();
+    uint8_t bytes[4];
+    if (!ReadBytes(bytes, 4)) return false;
+    out = LittleEndian32(bytes);
     return true;
   }
 
-  bool ReadI32(int32_t& out) {
-    if (Remaining() < 4) return false;
-    out = m_storage.GetInt();
-    return true;
-  }
-
-  bool ReadFloat(float& out) {
-    if (Remaining() < 4) return false;
-    // The bits are copied, never passed as a float value: on 32-bit x86 a float returned by value
-    // travels through an x87 register, which quiets a signalling NaN.
-    const uint32_t bits = m_storage.GetDword();
-    std::memcpy(&out, &bits, sizeof out);
-    return true;
-  }
-
-  bool ReadBytes(uint8_t* out, uint32_t n) {
-    if (Remaining() < n) return false;
-    for (uint32_t i = 0; i < n; ++i) out[i] = m_storage.GetByte();
+  bool ReadBytes(void* out, uint64_t n) {
+    if (n > m_left) return false;
+    uint8_t* to = static_cast<uint8_t*>(out);
+    while (n > 0) {
+      if (m_begin == m_end) {
+        // A piece as large as the buffer goes straight to its place.
+        if (n >= kBufferSize) return ReadDirect(to, n);
+        if (!Fill()) return false;
+      }
+      const std::size_t part = static_cast<std::size_t>(std::min<uint64_t>(n, m_end - m_begin));
+      std::memcpy(to, m_buffer.data() + m_begin, part);
+      m_begin += part;
+      m_left -= part;
+      to += part;
+      n -= part;
+    }
     return true;
   }
 
@@ -55,7 +56,7 @@ public:
     uint32_t length = 0;
     if (!ReadU32(length) || length > kPCBMaxNameLength) return false;
     char text[kPCBMaxNameLength];
-    if (!ReadBytes(reinterpret_cast<uint8_t*>(text), length)) return false;
+    if (!ReadBytes(text, length)) return false;
     if (std::memchr(text, 0, length) != nullptr) return false;
     return out.Set(text, static_cast<int>(length));
   }
@@ -65,25 +66,71 @@ public:
     uint32_t size = 0;
     // Checked against what is left before the vector is sized for it.
     if (!ReadU32(size) || size > kPCBMaxPayloadSize || size > Remaining()) return false;
+    if (size > out.max_size()) throw std::bad_alloc();
     out.resize(size);
     return ReadBytes(out.data(), size);
   }
 
   bool ReadKey(VornCore::KeyFloat& key) {
-    if (Remaining() < kPCBKeySize) return false;
-    bool ok = ReadI32(key.time) && ReadFloat(key.value);
-    for (float& p : key.params) ok = ok && ReadFloat(p);
-    return ok && ReadFloat(key.inTangent) && ReadFloat(key.outTangent);
+    uint8_t bytes[kPCBKeySize];
+    if (!ReadBytes(bytes, kPCBKeySize)) return false;
+    key.time = static_cast<int32_t>(LittleEndian32(bytes));
+    // The bits are copied, never passed as a float value: on 32-bit x86 a float returned by value
+    // travels through an x87 register, which quiets a signalling NaN.
+    float* fields[8] = {&key.value,     &key.params[0], &key.params[1], &key.params[2],
+                        &key.params[3], &key.params[4], &key.inTangent, &key.outTangent};
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t bits = LittleEndian32(bytes + 4 + 4 * i);
+      std::memcpy(fields[i], &bits, sizeof bits);
+    }
+    return true;
   }
 
-  // A record count, refused when even records of the smallest size could not fit in what is left.
-  bool ReadCount(uint32_t& count, uint32_t minimumRecordSize) {
-    return ReadU32(count) && count <= kPCBMaxRecords && count <= Remaining() / minimumRecordSize;
+  // A count of records, refused when even records of the smallest size could not fit in what is
+  // left.
+  bool ReadCount(uint32_t& count, uint32_t limit, uint32_t minimumRecordSize) {
+    return ReadU32(count) && count <= limit && count <= Remaining() / minimumRecordSize;
   }
 
 private:
-  VornCore::CIOStorage& m_storage;
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  static uint32_t LittleEndian32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+           uint32_t{bytes[3]} << 24;
+  }
+
+  bool Fill() {
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<uint64_t>(kBufferSize, m_file.GetRemaining()));
+    if (m_file.Read(m_buffer.data(), size) != VornCore::WHOLE_FILE_OK) return FailFile();
+    m_begin = 0;
+    m_end = size;
+    return true;
+  }
+
+  bool ReadDirect(uint8_t* to, uint64_t n) {
+    // n is at most what is left of the file, whose pieces the caller holds in memory.
+    if (m_file.Read(to, static_cast<std::size_t>(n)) != VornCore::WHOLE_FILE_OK) return FailFile();
+    m_left -= n;
+    return true;
+  }
+
+  bool FailFile() {
+    m_fileFailed = true;
+    m_left = 0;
+    return false;
+  }
+
+  VornCore::CWholeFileReader& m_file;
+  uint64_t m_left;
+  std::vector<uint8_t> m_buffer;
+  std::size_t m_begin = 0;
+  std::size_t m_end = 0;
+  bool m_fileFailed = false;
 };
+
+namespace {
 
 // The version stored in a preamble, little-endian after the magic.
 uint32_t PreambleVersion(const uint8_t* preamble) {
@@ -99,53 +146,40 @@ PCB_LOAD_ERROR CheckPreamble(const uint8_t* preamble, uint32_t& version) {
   return version != kPCBVersion ? PCB_LOAD_WRONG_VERSION : PCB_LOAD_OK;
 }
 
-// A file too large to be read: named by its preamble when that already shows it is another kind
-// of file or version, which says more than its size does.
-PCB_LOAD_ERROR DiagnoseTooLarge(const char* name, uint32_t& version) {
-  VornCore::detail::PlatformFile file = VornCore::detail::OpenForReading(name, false);
-  uint8_t preamble[kPCBPreambleSize];
-  std::size_t got = 0;
-  if (file.IsOpen() && VornCore::detail::ReadFull(file.Get(), preamble, sizeof preamble, got) &&
-      got == sizeof preamble) {
-    const PCB_LOAD_ERROR error = CheckPreamble(preamble, version);
-    if (error != PCB_LOAD_OK) return error;
+// Why the file cannot be opened for a load, by the reason the file layer gives.
+PCB_LOAD_ERROR OpenError(VornCore::WHOLE_FILE_RESULT result) {
+  switch (result) {
+  case VornCore::WHOLE_FILE_OK:
+    return PCB_LOAD_OK;
+  case VornCore::WHOLE_FILE_NOT_REGULAR:
+    return PCB_LOAD_NOT_REGULAR;
+  case VornCore::WHOLE_FILE_TOO_LARGE:
+    return PCB_LOAD_TOO_LARGE;
+  case VornCore::WHOLE_FILE_UNREADABLE:
+  case VornCore::WHOLE_FILE_CHANGED:
+    return PCB_LOAD_READ_FAILED;
+  case VornCore::WHOLE_FILE_MISSING:
+    break;
   }
-  return PCB_LOAD_TOO_LARGE;
+  return PCB_LOAD_CANNOT_OPEN;
 }
 
-// Reads a whole model file into bytes, measured and read through one open file so that both
-// concern the same file. It is opened without waiting, so that a FIFO with no writer is turned
-// down at once instead of holding the caller, and only a regular file is read. Refused also for a
-// size outside the format's bounds and for a read that does not yield exactly the size measured:
-// the file shrank or grew meanwhile. The reason comes from what the platform layer left in errno.
-PCB_LOAD_ERROR ReadModelFile(const char* name, std::vector<uint8_t>& bytes, uint32_t& version) {
-  if (!VornCore::detail::ReadWholeFile(name, kPCBMaxFileSize, bytes)) {
-    switch (errno) {
-    case EISDIR:
-    case ESPIPE:
-      return PCB_LOAD_NOT_REGULAR;
-    case EFBIG:
-      return DiagnoseTooLarge(name, version);
-    case EIO:
-      return PCB_LOAD_READ_FAILED;
-    default:
-      return PCB_LOAD_CANNOT_OPEN;
-    }
-  }
-  if (bytes.size() < kPCBPreambleSize) {
-    bytes.clear();
-    return PCB_LOAD_TOO_SHORT;
-  }
-  return PCB_LOAD_OK;
-}
-
-// The library's growth policy (2 from none, then doubling); a list never passes kPCBMaxRecords,
-// far below where the policy stops.
+// Room for 2 records at first, then doubling, up to the largest count a list holds. Running out of
+// memory raises std::bad_alloc with the list unchanged.
 template <class T> bool AppendTo(PCBList<T>& list, T* record) {
   if (record == nullptr || list.count >= static_cast<int32_t>(kPCBMaxRecords)) return false;
-  if (list.count == list.capacity &&
-      !VornCore::detail::GrowRawBlock(list.records, list.capacity, list.count))
-    return false;
+  if (list.count == list.capacity) {
+    const int32_t capacity = list.capacity == 0 ? 2
+                             : list.capacity > static_cast<int32_t>(kPCBMaxRecords) / 2
+                                 ? static_cast<int32_t>(kPCBMaxRecords)
+                                 : list.capacity * 2;
+    T** records = new T*[static_cast<std::size_t>(capacity)];
+    if (list.count > 0)
+      std::memcpy(records, list.records, sizeof(T*) * static_cast<std::size_t>(list.count));
+    delete[] list.records;
+    list.records = records;
+    list.capacity = capacity;
+  }
   list.records[list.count++] = record;
   return true;
 }
@@ -257,37 +291,43 @@ bool PCBLoaderBasic::LoadPCB(const VornCore::String& fileName) {
   const char* name = fileName.Get();
   if (name == nullptr || *name == '\0') return Fail(PCB_LOAD_NO_NAME);
 
-  std::vector<uint8_t> bytes;
-  uint32_t version = 0;
-  const PCB_LOAD_ERROR unread = ReadModelFile(name, bytes, version);
-  if (unread != PCB_LOAD_OK) return Fail(unread, version);
-  VornCore::CIOStorage storage(static_cast<unsigned int>(bytes.size()), bytes.data());
-  storage.Reset(0);
+  // Measured and read through one open file, opened without waiting: a FIFO with no writer is
+  // turned down at once instead of holding the caller, and only a regular file is read.
+  VornCore::CWholeFileReader file;
+  const PCB_LOAD_ERROR unopened = OpenError(file.Open(name, UINT64_MAX));
+  if (unopened != PCB_LOAD_OK) return Fail(unopened);
+  if (file.GetSize() < kPCBPreambleSize) return Fail(PCB_LOAD_TOO_SHORT);
 
   // A parse that fails, by a damaged file or by std::bad_alloc half way, leaves the loader empty.
+  uint32_t version = 0;
   PCB_LOAD_ERROR invalid = PCB_LOAD_OK;
   try {
-    invalid = Parse(storage);
+    BoundedReader in(file);
+    invalid = Parse(in, version);
+    // A read that failed, or found the file shorter than measured, is no fault of its bytes; nor
+    // is a file that grew.
+    if (in.FileFailed() || (invalid == PCB_LOAD_OK && file.Finish() != VornCore::WHOLE_FILE_OK)) {
+      invalid = PCB_LOAD_READ_FAILED;
+    }
   } catch (...) {
     ReleaseAll();
     throw;
   }
   if (invalid != PCB_LOAD_OK) {
     ReleaseAll();
-    return Fail(invalid, PreambleVersion(bytes.data()));
+    return Fail(invalid, version);
   }
   return true;
 }
 
-PCB_LOAD_ERROR PCBLoaderBasic::Parse(VornCore::CIOStorage& storage) {
-  BoundedReader in(storage);
-
+PCB_LOAD_ERROR PCBLoaderBasic::Parse(BoundedReader& in, uint32_t& version) {
   // The caller has made sure that the preamble is there.
   uint8_t preamble[kPCBPreambleSize];
-  uint32_t version = 0;
   if (!in.ReadBytes(preamble, kPCBPreambleSize)) return PCB_LOAD_TOO_SHORT;
   const PCB_LOAD_ERROR preambleError = CheckPreamble(preamble, version);
   if (preambleError != PCB_LOAD_OK) return preambleError;
+  // The size is judged once the preamble has shown a model file of this version.
+  if (in.Remaining() + kPCBPreambleSize > kPCBMaxFileSize) return PCB_LOAD_TOO_LARGE;
 
   // From here on every refusal is a broken count, length or limit.
   if (!in.ReadName(header.name) || !in.ReadPayload(header.payload)) return PCB_LOAD_DAMAGED;
@@ -296,7 +336,7 @@ PCB_LOAD_ERROR PCBLoaderBasic::Parse(VornCore::CIOStorage& storage) {
   for (int i = 0; i < kPCBItemListCount; ++i) {
     PCBList<PCBItem>& list = *GetItemList(static_cast<PCB_LIST>(i));
     uint32_t count = 0;
-    if (!in.ReadCount(count, 8)) return PCB_LOAD_DAMAGED;
+    if (!in.ReadCount(count, kPCBMaxRecords, 8)) return PCB_LOAD_DAMAGED;
     for (uint32_t r = 0; r < count; ++r) {
       std::unique_ptr<PCBItem> item(new PCBItem);
       if (!in.ReadName(item->name) || !in.ReadPayload(item->payload)) return PCB_LOAD_DAMAGED;
@@ -306,12 +346,13 @@ PCB_LOAD_ERROR PCBLoaderBasic::Parse(VornCore::CIOStorage& storage) {
   }
 
   uint32_t count = 0;
-  if (!in.ReadCount(count, 8)) return PCB_LOAD_DAMAGED;
+  if (!in.ReadCount(count, kPCBMaxRecords, 8)) return PCB_LOAD_DAMAGED;
   for (uint32_t r = 0; r < count; ++r) {
     std::unique_ptr<PCBAnimMAT> anim(new PCBAnimMAT);
     uint32_t keyCount = 0;
     if (!in.ReadName(anim->name) || !in.ReadU32(keyCount)) return PCB_LOAD_DAMAGED;
     if (keyCount > kPCBMaxKeys || keyCount > in.Remaining() / kPCBKeySize) return PCB_LOAD_DAMAGED;
+    if (keyCount > anim->keys.max_size()) throw std::bad_alloc();
     anim->keys.resize(keyCount);
     for (VornCore::KeyFloat& key : anim->keys) {
       if (!in.ReadKey(key)) return PCB_LOAD_DAMAGED;

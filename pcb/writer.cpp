@@ -14,7 +14,7 @@ void WriteName(VornCore::CIOStorage& out, const VornCore::String& name) {
 
 void WritePayload(VornCore::CIOStorage& out, const std::vector<uint8_t>& payload) {
   out.Store(static_cast<unsigned int>(payload.size()));
-  for (uint8_t byte : payload) out.Store(static_cast<unsigned char>(byte));
+  if (!payload.empty()) out.Store(payload.data(), static_cast<unsigned int>(payload.size()));
 }
 
 void WriteKey(VornCore::CIOStorage& out, const VornCore::KeyFloat& key) {
@@ -43,20 +43,21 @@ void PCBWriter::Clear() {
 }
 
 bool PCBWriter::IsWritable() const {
-  if (!NameFits(m_header.name) || m_header.payload.size() > kPCBMaxPayloadSize) return false;
+  if (!NameFits(m_header.name) || uint64_t{m_header.payload.size()} > kPCBMaxPayloadSize)
+    return false;
   uint64_t size = kPCBPreambleSize + 8 + m_header.name.GetLength() + m_header.payload.size();
   for (const std::vector<PCBItem>& list : m_items) {
-    if (list.size() > kPCBMaxRecords) return false;
+    if (uint64_t{list.size()} > kPCBMaxRecords) return false;
     size += 4;
     for (const PCBItem& item : list) {
-      if (!NameFits(item.name) || item.payload.size() > kPCBMaxPayloadSize) return false;
+      if (!NameFits(item.name) || uint64_t{item.payload.size()} > kPCBMaxPayloadSize) return false;
       size += 8 + item.name.GetLength() + item.payload.size();
     }
   }
-  if (m_anims.size() > kPCBMaxRecords) return false;
+  if (uint64_t{m_anims.size()} > kPCBMaxRecords) return false;
   size += 4;
   for (const PCBAnimMAT& anim : m_anims) {
-    if (!NameFits(anim.name) || anim.keys.size() > kPCBMaxKeys) return false;
+    if (!NameFits(anim.name) || uint64_t{anim.keys.size()} > kPCBMaxKeys) return false;
     size += 8 + anim.name.GetLength() + uint64_t{kPCBKeySize} * anim.keys.size();
   }
   return size <= kPCBMaxFileSize;

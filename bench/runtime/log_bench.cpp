@@ -1,9 +1,9 @@
-// Log of the frame line "frame %d: %f ms\n" beside the loggers an engine programmer would pick
-// instead, every one of them handing each line to the system before it returns: spdlog's
-// basic_file_sink_mt flushed on every line, the C library's stream
-// written and flushed per line, and the floors: the whole line formatted with snprintf and given
-// to one write(2), and a finished line given to write(2) alone. Each run writes 200,000 lines into
-// a file of its own in the working directory.
+// Log of the frame line "frame %d: %f ms\n", with and without a log handler, beside the loggers
+// an engine programmer would pick instead, every one of them handing each line to the system before
+// it returns: spdlog's basic_file_sink_mt flushed on every line, the C library's stream written and
+// flushed per line, and the floors: the whole line formatted with snprintf and given to one
+// write(2), and a finished line given to write(2) alone. Each run writes 200,000 lines into a file
+// of its own in the working directory.
 #include <VornCore/log.h>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +36,27 @@ void BM_Log_FrameLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Log_FrameLine)->Iterations(kLines);
+
+// The same with a log handler that only adds up the lengths it is handed: what a handler costs the
+// line on top of the file's write.
+void CountBytes(const char*, unsigned length, void* user) {
+  *static_cast<unsigned long long*>(user) += length;
+}
+
+void BM_Log_FrameLineWithTrivialHandler(benchmark::State& state) {
+  std::remove("Vorn.log");
+  unsigned long long bytes = 0;
+  VornCore::SetLogHandler(&CountBytes, &bytes);
+  int frame = 0;
+  for (auto _ : state) {
+    VornCore::Log("frame %d: %f ms\n", frame, FrameTime(frame));
+    ++frame;
+  }
+  VornCore::SetLogHandler(nullptr, nullptr);
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Log_FrameLineWithTrivialHandler)->Iterations(kLines);
 
 // spdlog with the same stamp and layout; the sink appends the line end itself.
 void BM_Spdlog_BasicFileSinkMt_FlushEveryLine(benchmark::State& state) {

@@ -338,9 +338,11 @@ void BM_StorageReader_ReadRecords(benchmark::State& state) {
       const unsigned char* name = in.GetString();
       sum += name[15];
     }
-    if (in.HasOverrun()) state.SkipWithError("the reader ran past the image");
+    // The sums are taken before the check: with a call between the loop and their last use, GCC
+    // keeps fsum in memory all through the loop.
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(fsum);
+    if (in.HasOverrun()) state.SkipWithError("the reader ran past the image");
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }

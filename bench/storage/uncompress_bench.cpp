@@ -1,6 +1,7 @@
 // UncompressZIP beside zlib's uncompress called directly, on 16 MiB of mixed text and binary
-// compressed by zlib at its default level. Where libdeflate is installed, its zlib decoder runs on
-// the same stream too: the figure a faster decoder would have to reach.
+// compressed by zlib at its default level, and on its first 4 KiB, where what a call costs besides
+// its symbols shows. Where libdeflate is installed, its zlib decoder runs on the same streams too:
+// the figure a faster decoder would have to reach.
 #include <VornCore/compressor.h>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kPlainSize = 16 << 20;
+constexpr int kSmallSize = 4 << 10;
 
 // Alternating stretches of log-like text lines and binary records (counters, small floats, a
 // little noise), the same on every run.
@@ -64,61 +66,70 @@ std::vector<unsigned char> MixedData() {
 
 struct Stream {
   std::vector<unsigned char> plain, packed;
-  Stream() : plain(MixedData()), packed(compressBound(kPlainSize)) {
+  explicit Stream(int size) : plain(MixedData()), packed(compressBound(static_cast<uLong>(size))) {
+    plain.resize(static_cast<size_t>(size));
     uLongf length = static_cast<uLongf>(packed.size());
-    if (compress(packed.data(), &length, plain.data(), kPlainSize) != Z_OK) std::abort();
+    if (compress(packed.data(), &length, plain.data(), static_cast<uLong>(size)) != Z_OK)
+      std::abort();
     packed.resize(length);
   }
 };
-const Stream& GetStream() {
-  static const Stream stream;
-  return stream;
+const Stream& GetStream(int size) {
+  static const Stream large(kPlainSize), small(kSmallSize);
+  return size == kSmallSize ? small : large;
 }
 
 // A decoder that disagrees with the truth measures nothing.
 void CheckDecoded(benchmark::State& state, const std::vector<unsigned char>& out, bool ok,
                   size_t length) {
-  if (!ok || length != out.size() || out != GetStream().plain) state.SkipWithError("wrong output");
+  if (!ok || length != out.size() || out != GetStream(static_cast<int>(state.range(0))).plain)
+    state.SkipWithError("wrong output");
 }
 
 void BM_CCompressor_UncompressZIP(benchmark::State& state) {
-  const Stream& s = GetStream();
-  std::vector<unsigned char> out(kPlainSize);
+  const int size = static_cast<int>(state.range(0));
+  const Stream& s = GetStream(size);
+  std::vector<unsigned char> out(static_cast<size_t>(size));
   int length = 0;
   bool ok = true;
   for (auto _ : state) {
-    length = kPlainSize;
+    length = size;
     ok = VornCore::CCompressor::UncompressZIP(out.data(), &length, s.packed.data(),
                                               static_cast<int>(s.packed.size()));
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   CheckDecoded(state, out, ok, static_cast<size_t>(length));
-  state.SetBytesProcessed(state.iterations() * int64_t{kPlainSize});
+  state.SetBytesProcessed(state.iterations() * int64_t{size});
 }
-BENCHMARK(BM_CCompressor_UncompressZIP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CCompressor_UncompressZIP)
+    ->Arg(kPlainSize)
+    ->Arg(kSmallSize)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Zlib_Uncompress(benchmark::State& state) {
-  const Stream& s = GetStream();
-  std::vector<unsigned char> out(kPlainSize);
+  const int size = static_cast<int>(state.range(0));
+  const Stream& s = GetStream(size);
+  std::vector<unsigned char> out(static_cast<size_t>(size));
   uLongf length = 0;
   bool ok = true;
   for (auto _ : state) {
-    length = kPlainSize;
+    length = static_cast<uLongf>(size);
     ok = uncompress(out.data(), &length, s.packed.data(), static_cast<uLong>(s.packed.size())) ==
          Z_OK;
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   CheckDecoded(state, out, ok, length);
-  state.SetBytesProcessed(state.iterations() * int64_t{kPlainSize});
+  state.SetBytesProcessed(state.iterations() * int64_t{size});
 }
-BENCHMARK(BM_Zlib_Uncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zlib_Uncompress)->Arg(kPlainSize)->Arg(kSmallSize)->Unit(benchmark::kMicrosecond);
 
 #ifdef VORN_BENCH_LIBDEFLATE
 void BM_Libdeflate_ZlibDecompress(benchmark::State& state) {
-  const Stream& s = GetStream();
-  std::vector<unsigned char> out(kPlainSize);
+  const int size = static_cast<int>(state.range(0));
+  const Stream& s = GetStream(size);
+  std::vector<unsigned char> out(static_cast<size_t>(size));
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
   size_t length = 0;
   bool ok = true;
@@ -130,9 +141,12 @@ void BM_Libdeflate_ZlibDecompress(benchmark::State& state) {
   }
   libdeflate_free_decompressor(decompressor);
   CheckDecoded(state, out, ok, length);
-  state.SetBytesProcessed(state.iterations() * int64_t{kPlainSize});
+  state.SetBytesProcessed(state.iterations() * int64_t{size});
 }
-BENCHMARK(BM_Libdeflate_ZlibDecompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libdeflate_ZlibDecompress)
+    ->Arg(kPlainSize)
+    ->Arg(kSmallSize)
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace

@@ -1,11 +1,12 @@
 // The parts of the platform file layer that every platform shares: the reading of a C stream's mode
-// text, the opening for reading that defines what a file is, the read loop that fills a buffer and
-// the writer that replaces a file, all built on the platform's own calls.
+// text, the opening for reading that defines what a file is, the read loop that fills a buffer, the
+// whole-file read and the writer that replaces a file, all built on the platform's own calls.
 #include "base/platform_file.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 
 namespace VornCore::detail {
 
@@ -57,6 +58,29 @@ bool ReadFull(NativeFile file, void* buffer, std::size_t size, std::size_t& got)
     if (n == 0) break; // the end of the file
     got += n;
   }
+  return true;
+}
+
+bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  PlatformFile file = OpenForReading(name, false);
+  if (!file.IsOpen()) return false;
+  uint64_t size = 0;
+  if (!SizeOf(file.Get(), size)) return false;
+  if (size > maxSize || size >= SIZE_MAX) {
+    errno = EFBIG;
+    return false;
+  }
+  // One byte more than measured, so that a file that grew shows.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t got = 0;
+  const bool read = ReadFull(file.Get(), bytes.data(), bytes.size(), got);
+  if (read && got != size) errno = EIO;
+  if (!read || got != size) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(got);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace VornCore {
 namespace {
@@ -30,8 +31,10 @@ constexpr std::size_t kStampCapacity = 23;
 constexpr std::size_t kHeadRoom = 32;
 static_assert(kStampCapacity - 1 + sizeof "WARNING: " - 1 <= kHeadRoom, "no room for the head");
 // Room behind a message for what its line feeds grow by where a line ends with two bytes: a line
-// whose line feeds need more is written in pieces.
+// whose line feeds need more is written in pieces. One byte more ends the line with a zero for the
+// handler.
 constexpr std::size_t kTailRoom = 256;
+constexpr std::size_t kLineSize = kHeadRoom + kMessageBufferSize + kTailRoom + 1;
 
 std::atomic<bool> g_logEnabled{true};
 std::atomic<bool> g_boxEnabled{true};
@@ -53,6 +56,25 @@ bool g_tailUnended = false;
 int64_t g_stampSecond = INT64_MIN;
 char g_stampText[kStampCapacity] = "";
 std::size_t g_stampLength = 0;
+
+// The handler and its user pointer, read as a pair by every line. Each installation flips the
+// generation; a call counts itself in its generation's counter while the lock is held, so that
+// SetLogHandler can wait for the calls of the handler it took out. SetLogHandler calls are
+// serialised by g_handlerSetMutex, so at most two generations are alive at once.
+struct Handler {
+  LogHandler function;
+  void* user;
+};
+Handler g_handler{nullptr, nullptr};
+unsigned g_handlerGeneration = 0;
+std::atomic<unsigned> g_handlerCalls[2]{{0}, {0}};
+std::mutex g_handlerSetMutex;
+
+// Set on a thread while it is inside a call of the handler: the lines it logs then go to the file
+// only, and are formatted into a block of their own, since the thread's buffer holds the line that
+// the handler is reading.
+thread_local bool t_inHandler = false;
+thread_local unsigned t_handlerGeneration = 0;
 
 // Holds g_lineMutex, with one exception: once the system has stopped the other threads (Windows
 // does so at the exit before it unloads the libraries), a lock that one of them held is never
@@ -86,12 +108,27 @@ void RefreshStamp(int64_t second) {
   g_stampSecond = second;
 }
 
-// This thread's line: kHeadRoom bytes for the stamp and the prefix, the message, then kTailRoom.
-// Each thread formats into its own, so only the write itself is serialised.
-char* ThreadMessageBuffer() {
-  thread_local char line[kHeadRoom + kMessageBufferSize + kTailRoom];
-  return line + kHeadRoom;
-}
+// Where a line is formatted: kHeadRoom bytes for the stamp and the prefix, the message, then
+// kTailRoom. Each thread formats into its own buffer, so only the write itself is serialised.
+// Inside the handler a line takes a block from the heap instead (none without memory: the line is
+// lost), so that the line the handler was given stays as it is.
+class LineBuffer {
+public:
+  LineBuffer() {
+    if (!t_inHandler) {
+      thread_local char line[kLineSize];
+      m_message = line + kHeadRoom;
+      return;
+    }
+    m_nested.reset(new (std::nothrow) char[kLineSize]);
+    m_message = m_nested != nullptr ? m_nested.get() + kHeadRoom : nullptr;
+  }
+  char* Message() const { return m_message; }
+
+private:
+  std::unique_ptr<char[]> m_nested;
+  char* m_message = nullptr;
+};
 
 // Formats into message (kMessageBufferSize bytes, kHeadRoom bytes of room before it) and returns
 // the message's length up to its first zero, which is where a text printed with "%s" would end.
@@ -133,30 +170,42 @@ void CutBack(std::size_t written) {
   g_tailUnended = true;
 }
 
-// Writes text (size bytes, kTailRoom bytes of room behind them), its line feeds as the platform's
-// line ends, in one write where the room allows.
-bool WriteText(char* text, std::size_t size, std::size_t& written) {
-  const char* const lineEnd = detail::TextLineEnd();
-  const std::size_t endLength = std::strlen(lineEnd);
-  if (endLength == 1 && lineEnd[0] == '\n') return detail::WriteAll(g_logFile, text, size, written);
-
+// The number of bytes by which the platform's line ends make text longer than its line feeds.
+std::size_t LineEndGrowth(const char* text, std::size_t size) {
+  const std::size_t endLength = std::strlen(detail::TextLineEnd());
+  if (endLength == 1) return 0;
   std::size_t feeds = 0;
   for (std::size_t i = 0; i < size; ++i) feeds += text[i] == '\n';
-  const std::size_t growth = feeds * (endLength - 1);
-  if (growth <= kTailRoom) {
-    // Spread out in place from the back: every byte moves by the growth still ahead of it.
-    char* to = text + size + growth;
-    for (std::size_t i = size; i-- > 0;) {
-      if (text[i] == '\n') {
-        to -= endLength;
-        std::copy(lineEnd, lineEnd + endLength, to);
-      } else {
-        *--to = text[i];
-      }
-    }
-    return detail::WriteAll(g_logFile, text, size + growth, written);
+  return feeds * (endLength - 1);
+}
+
+// Copies text (size bytes) to to, every line feed as the platform's line end, and ends it with a
+// zero. The two may overlap where to is text itself: every byte moves by the growth still ahead
+// of it, so the copy runs from the back.
+void SpreadLineEnds(const char* text, std::size_t size, std::size_t growth, char* to) {
+  const char* const lineEnd = detail::TextLineEnd();
+  const std::size_t endLength = std::strlen(lineEnd);
+  char* at = to + size + growth;
+  *at = '\0';
+  if (growth == 0) {
+    if (to != text) std::memmove(to, text, size);
+    return;
   }
-  // A line of many line feeds: each part, then its line end.
+  for (std::size_t i = size; i-- > 0;) {
+    if (text[i] == '\n') {
+      at -= endLength;
+      std::copy(lineEnd, lineEnd + endLength, at);
+    } else {
+      *--at = text[i];
+    }
+  }
+}
+
+// Writes text (size bytes) in parts, each line feed as the platform's line end: for a line whose
+// line ends need more room than there is behind it.
+bool WriteInParts(const char* text, std::size_t size, std::size_t& written) {
+  const char* const lineEnd = detail::TextLineEnd();
+  const std::size_t endLength = std::strlen(lineEnd);
   written = 0;
   for (std::size_t begin = 0; begin < size;) {
     const char* feed = static_cast<const char*>(std::memchr(text + begin, '\n', size - begin));
@@ -178,45 +227,107 @@ bool WriteText(char* text, std::size_t size, std::size_t& written) {
   return true;
 }
 
-// Appends a line (size bytes, kTailRoom bytes of room behind them), after the line end that a
-// part line left by an earlier failure lacks.
-void AppendLine(char* line, std::size_t size) {
+// Appends a line (size bytes, its line ends already the platform's where spread, else plain
+// line feeds), after the line end that a part line left by an earlier failure lacks.
+void AppendLine(const char* line, std::size_t size, bool spread) {
   std::size_t written = 0;
   if (g_tailUnended) {
     const char* const lineEnd = detail::TextLineEnd();
     if (!detail::WriteAll(g_logFile, lineEnd, std::strlen(lineEnd), written)) return;
     g_tailUnended = false;
   }
-  if (!WriteText(line, size, written) && written > 0) CutBack(written);
+  const bool ok =
+      spread ? detail::WriteAll(g_logFile, line, size, written) : WriteInParts(line, size, written);
+  if (!ok && written > 0) CutBack(written);
+}
+
+// Hands a line to the handler, outside the log's lock. A line whose line ends could not be spread
+// in place is spread into a copy (without memory for it the handler gets its plain line feeds).
+// The call is taken off its generation's counter however it ends.
+void CallHandler(const Handler& handler, unsigned generation, const char* line, std::size_t size,
+                 bool spread) {
+  std::unique_ptr<char[]> copy;
+  if (!spread) {
+    const std::size_t growth = LineEndGrowth(line, size);
+    copy.reset(new (std::nothrow) char[size + growth + 1]);
+    if (copy != nullptr) {
+      SpreadLineEnds(line, size, growth, copy.get());
+      line = copy.get();
+      size += growth;
+    }
+  }
+  struct InHandler {
+    explicit InHandler(unsigned generation) : m_generation(generation) {
+      t_inHandler = true;
+      t_handlerGeneration = generation;
+    }
+    InHandler(const InHandler&) = delete;
+    InHandler& operator=(const InHandler&) = delete;
+    ~InHandler() {
+      t_inHandler = false;
+      g_handlerCalls[m_generation].fetch_sub(1, std::memory_order_release);
+    }
+    unsigned m_generation;
+  };
+  const InHandler inside(generation);
+  handler.function(line, static_cast<unsigned>(size), handler.user);
 }
 
 // Writes one finished line: stamp, two blanks, prefix and message, in one write, before it
-// returns. The message is never formatted again, so a '%' it holds reaches the file unchanged.
-// The prefix is copied into the room in front of the message. Every line ends with a line end: a
-// message gets one when it has none of its own, or was cut at the buffer's end or at a zero byte.
+// returns, then hands it to the handler. The message is never formatted again, so a '%' it holds
+// reaches the file unchanged. The prefix is copied into the room in front of the message. Every
+// line ends with a line end: a message gets one when it has none of its own, or was cut at the
+// buffer's end or at a zero byte. The handler gets every line that the log takes, also when the
+// file cannot be opened or written.
 void WriteLine(const char* prefix, std::size_t prefixLength, char* message, std::size_t length) {
   if (length == 0 || message[length - 1] != '\n') message[length++] = '\n';
-  const LineLock lock;
-  if (!g_logEnabled.load(std::memory_order_relaxed) || g_logClosed) return;
-  const int64_t now = detail::CurrentCalendarTime();
-  if (now != g_stampSecond) RefreshStamp(now);
-  if (!OpenLog()) return;
+  char* line = nullptr;
+  std::size_t size = 0;
+  bool spread = false;
+  Handler handler{nullptr, nullptr};
+  unsigned generation = 0;
+  {
+    const LineLock lock;
+    if (!g_logEnabled.load(std::memory_order_relaxed) || g_logClosed) return;
+    const int64_t now = detail::CurrentCalendarTime();
+    if (now != g_stampSecond) RefreshStamp(now);
 
-  char* line = message - prefixLength - g_stampLength;
-  std::memcpy(line, g_stampText, g_stampLength);
-  std::memcpy(line + g_stampLength, prefix, prefixLength);
-  // Another process appending to the file waits until this line is written, also where the
-  // system does not keep two appends apart by itself. At the exit, once the other threads are
-  // stopped, one of them may have left it held: then it is not waited for.
-  const bool appending =
-      detail::LockAppending(g_logFile, !g_otherThreadsEnded.load(std::memory_order_acquire));
-  AppendLine(line, g_stampLength + prefixLength + length);
-  if (appending) detail::UnlockAppending(g_logFile);
+    line = message - prefixLength - g_stampLength;
+    std::memcpy(line, g_stampText, g_stampLength);
+    std::memcpy(line + g_stampLength, prefix, prefixLength);
+    size = g_stampLength + prefixLength + length;
+    const std::size_t growth = LineEndGrowth(line, size);
+    spread = growth <= kTailRoom;
+    if (spread) {
+      SpreadLineEnds(line, size, growth, line);
+      size += growth;
+    } else {
+      line[size] = '\0';
+    }
+    if (g_handler.function != nullptr && !t_inHandler) {
+      handler = g_handler;
+      generation = g_handlerGeneration;
+      g_handlerCalls[generation].fetch_add(1, std::memory_order_relaxed);
+    }
+
+    if (OpenLog()) {
+      // Another process appending to the file waits until this line is written, also where the
+      // system does not keep two appends apart by itself. At the exit, once the other threads are
+      // stopped, one of them may have left it held: then it is not waited for.
+      const bool appending =
+          detail::LockAppending(g_logFile, !g_otherThreadsEnded.load(std::memory_order_acquire));
+      AppendLine(line, size, spread);
+      if (appending) detail::UnlockAppending(g_logFile);
+    }
+  }
+  if (handler.function != nullptr) CallHandler(handler, generation, line, size, spread);
 }
 
 void LogCritical(const char* prefix, const char* caption, unsigned int style, const char* format,
                  va_list args) {
-  char* message = ThreadMessageBuffer();
+  const LineBuffer buffer;
+  char* message = buffer.Message();
+  if (message == nullptr) return;
   const std::size_t length = FormatMessage(message, format, args);
   const bool box = g_boxEnabled.load(std::memory_order_relaxed);
 
@@ -251,7 +362,9 @@ void LogCritical(const char* prefix, const char* caption, unsigned int style, co
 
 void Log(const char* format, ...) {
   if (!g_logEnabled.load(std::memory_order_relaxed)) return;
-  char* message = ThreadMessageBuffer();
+  const LineBuffer buffer;
+  char* message = buffer.Message();
+  if (message == nullptr) return;
   va_list args;
   va_start(args, format);
   const std::size_t length = FormatMessage(message, format, args);
@@ -280,6 +393,25 @@ bool IsLogEnabled() { return g_logEnabled.load(std::memory_order_relaxed); }
 void EnableMessageBoxOnCriticalLog() { g_boxEnabled.store(true, std::memory_order_relaxed); }
 void DisableMessageBoxOnCriticalLog() { g_boxEnabled.store(false, std::memory_order_relaxed); }
 bool IsEnabledMessageBoxOnCriticalLog() { return g_boxEnabled.load(std::memory_order_relaxed); }
+
+void SetLogHandler(LogHandler handler, void* user) {
+  const std::lock_guard<std::mutex> setting(g_handlerSetMutex);
+  unsigned retired = 0;
+  {
+    const LineLock lock;
+    retired = g_handlerGeneration;
+    g_handler = Handler{handler, handler != nullptr ? user : nullptr};
+    g_handlerGeneration ^= 1u;
+  }
+  // The calls that took the handler out before the swap end on their own threads; a call of this
+  // thread (SetLogHandler from inside the handler) is left running. Threads the system has stopped
+  // at the exit never end theirs.
+  const unsigned own = t_inHandler && t_handlerGeneration == retired ? 1u : 0u;
+  while (g_handlerCalls[retired].load(std::memory_order_acquire) > own &&
+         !g_otherThreadsEnded.load(std::memory_order_acquire)) {
+    std::this_thread::yield();
+  }
+}
 
 void detail::CloseLogStream() {
   const LineLock lock;

@@ -2,10 +2,9 @@
 //
 // What it leaves in the destination: every symbol is written in order and only once its bits and
 // its distance are known to be good, so at a hand-over the output so far is a prefix of zlib's.
-// The fast loop copies matches in whole words and may write up to kSpill bytes of garbage past
-// the end of the output; later symbols overwrite it, and whatever is left at the end of a block
-// is put back from a saved copy of the destination's own bytes. So nothing past the output is
-// changed, whether the stream is decoded or handed over.
+// The fast loop copies matches in wide steps, the last of which may run up to kSpill bytes past
+// the match; the destination's own bytes there are read before the copy and written back after
+// it. So nothing past the output is changed, whether the stream is decoded or handed over.
 //
 // Bits are read through a 64-bit buffer refilled to at least 56 bits before each symbol; one
 // symbol needs at most 48 (a 15-bit length code, 5 extra bits, a 15-bit distance code, 13 extra
@@ -132,8 +131,13 @@ unsigned Reversed(unsigned code, unsigned bits) {
 // Fills table with the canonical code of the given code lengths (RFC 1951, 3.2.2). False for an
 // over-subscribed code and for an incomplete one that shortCodes does not let through; the
 // unused codes of one it lets through hand over.
-bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsigned),
-                unsigned rootBits, Entry* table, std::size_t tableSize, ShortCodes shortCodes) {
+//
+// The root is built up by lengths: once the codes of length n are placed, each at the one index
+// its bits give among the first 2^n, those 2^n entries are repeated to fill 2^(n+1), since an
+// index's bits past a code do not change its entry.
+template <Entry (*result)(unsigned)>
+bool BuildTable(const uint8_t* lengths, unsigned symbols, unsigned rootBits, Entry* table,
+                std::size_t tableSize, ShortCodes shortCodes) {
   unsigned count[kMaxCodeBits + 1] = {};
   for (unsigned s = 0; s < symbols; ++s) ++count[lengths[s]];
   count[0] = 0;
@@ -150,8 +154,13 @@ bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsign
   if (left > 0) {
     const bool lone = used == 0 || (used == 1 && count[1] == 1);
     if (shortCodes != ShortCodes::kDistances || !lone) return false;
-    for (unsigned i = 0; i < rootSize; ++i) table[i] = WithCode(kHandOver, 1);
   }
+  // What a lone code leaves unused hands over; a complete code overwrites both.
+  table[0] = table[1] = WithCode(kHandOver, 1);
+  unsigned built = 1; // the bits of the root built so far
+  const auto growTo = [&](unsigned bits) {
+    for (; built < bits; ++built) std::memcpy(table + (1u << built), table, sizeof(Entry) << built);
+  };
 
   // Symbols in code order: by length, then by symbol.
   unsigned offset[kMaxCodeBits + 2] = {};
@@ -178,9 +187,10 @@ bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsign
     const unsigned reversed = Reversed(nextCode[length]++, length);
     const Entry entry = result(symbol);
     if (length <= rootBits) {
-      for (unsigned at = reversed; at < rootSize; at += 1u << length)
-        table[at] = WithCode(entry, length);
+      growTo(length);
+      table[reversed] = WithCode(entry, length);
     } else {
+      growTo(rootBits);
       const unsigned prefix = reversed & (rootSize - 1);
       if (prefix != subtablePrefix) {
         // A new subtable, as wide as the codes under this prefix need: the codes still to place
@@ -207,6 +217,7 @@ bool BuildTable(const uint8_t* lengths, unsigned symbols, Entry (*result)(unsign
     }
     --remaining[length];
   }
+  growTo(rootBits);
   return true;
 }
 
@@ -217,11 +228,11 @@ struct FixedTables {
     uint8_t lengths[kLitLenSymbols];
     for (unsigned s = 0; s < kLitLenSymbols; ++s)
       lengths[s] = static_cast<uint8_t>(s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8);
-    BuildTable(lengths, kLitLenSymbols, &LitLenResult, kLitLenRootBits, litLen, kLitLenTableSize,
-               ShortCodes::kRefuse);
+    BuildTable<LitLenResult>(lengths, kLitLenSymbols, kLitLenRootBits, litLen, kLitLenTableSize,
+                             ShortCodes::kRefuse);
     std::memset(lengths, 5, kDistanceSymbols);
-    BuildTable(lengths, kDistanceSymbols, &DistanceResult, kDistanceRootBits, distance,
-               kDistanceTableSize, ShortCodes::kRefuse);
+    BuildTable<DistanceResult>(lengths, kDistanceSymbols, kDistanceRootBits, distance,
+                               kDistanceTableSize, ShortCodes::kRefuse);
   }
 };
 
@@ -330,23 +341,41 @@ struct BitReader {
   }
 };
 
-// The longest match and how far a spill copy may write past its end, and the room the fast loop
-// keeps before the end of the output and of the saved window (two literals need less).
+// The longest match and how far a copy may write past its end, and the room the fast loop keeps
+// before the end of the output. The fast loop also stops after kStint bytes, so that the check
+// value is taken over output that is still in the cache.
 constexpr std::size_t kSpill = 16;
 constexpr std::ptrdiff_t kFastRoom = 258 + kSpill;
-constexpr std::size_t kSavedSize = 8192;
+constexpr std::ptrdiff_t kStint = 1 << 15;
+constexpr std::size_t kPrefetchAhead = 512;
 constexpr uint64_t kLitLenRootMask = (1u << kLitLenRootBits) - 1;
 constexpr uint64_t kDistanceRootMask = (1u << kDistanceRootBits) - 1;
 
-// Copies a match in whole words, writing up to kSpill bytes of garbage past its end, which
-// later symbols overwrite (or the saved window restores). A distance below a word copies a word
-// and steps by the distance: each word's bytes before the step are final when it is read.
-[[gnu::always_inline]] inline void SpillCopy(unsigned char* out, std::size_t distance,
-                                             std::size_t length) {
+[[gnu::always_inline]] inline void Copy16(unsigned char* to, const unsigned char* from) {
+  std::memcpy(to, from, 16);
+}
+
+// Copies a match in wide steps, then puts back the destination's own bytes over the part of the
+// last step that went past the match: nothing after it changes. A step copies no more than the
+// distance reaches back, so every byte it reads is final; below a word it copies a word and
+// advances by the distance.
+[[gnu::always_inline]] inline void WideCopy(unsigned char* out, std::size_t distance,
+                                            std::size_t length) {
   unsigned char* const end = out + length;
   const unsigned char* from = out - distance;
-  if (distance >= 8) {
-    // Most matches are short: two words without a branch, then the rest of a long one.
+  unsigned char tail[kSpill];
+  std::memcpy(tail, end, kSpill);
+  if (distance >= 16) {
+    // Most matches are short: one step without a branch, then the rest of a long one.
+    Copy16(out, from);
+    out += 16;
+    from += 16;
+    while (out < end) {
+      Copy16(out, from);
+      out += 16;
+      from += 16;
+    }
+  } else if (distance >= 8) {
     std::memcpy(out, from, 8);
     std::memcpy(out + 8, from + 8, 8);
     out += 16;
@@ -357,10 +386,11 @@ constexpr uint64_t kDistanceRootMask = (1u << kDistanceRootBits) - 1;
       from += 8;
     }
   } else if (distance == 1) {
-    uint64_t word = 0x0101010101010101u * from[0];
+    const uint64_t word = 0x0101010101010101u * from[0];
     do {
       std::memcpy(out, &word, 8);
-      out += 8;
+      std::memcpy(out + 8, &word, 8);
+      out += 16;
     } while (out < end);
   } else {
     do {
@@ -371,13 +401,136 @@ constexpr uint64_t kDistanceRootMask = (1u << kDistanceRootBits) - 1;
       from += distance;
     } while (out < end);
   }
+  std::memcpy(end, tail, kSpill);
 }
+
+// What ended a run of the fast loop.
+enum class Stop { kRoom, kBlockEnd, kRefused };
+
+// The fast loop: the source has a word to spare for every refill and the output room for the
+// longest match and its spill up to outLimit, so nothing is checked but the distance. Decodes
+// into *outAt from the reader's state and leaves both where it stopped.
+[[gnu::always_inline]] inline Stop FastSymbols(const Entry* litLen, const Entry* distance,
+                                               BitReader* reader, unsigned char** outAt,
+                                               unsigned char* outBegin, unsigned char* outLimit) {
+  unsigned char* out = *outAt;
+  uint64_t bits = reader->bits;
+  unsigned count = reader->count;
+  const unsigned char* in = reader->in;
+  const unsigned char* const inFastEnd = reader->end - 8;
+  Entry e = litLen[bits & kLitLenRootMask];
+  // Only the low six bits of count mean anything here: an entry is subtracted whole, flags and
+  // value included, which leaves those bits as they would be after subtracting its bit count.
+  const auto consume = [&](Entry n) {
+    bits >>= n & 63;
+    count -= n;
+  };
+  const auto refill = [&] {
+    bits |= Load64LittleEndian(in) << (count & 63);
+    in += (~count & 63) >> 3;
+    count |= 56;
+  };
+  // The entry of a subtable, by the bits after the root's.
+  const auto inSubtable = [&](const Entry* table, Entry root, unsigned rootBits) {
+    consume(rootBits);
+    return table[Value(root) + (bits & ((uint64_t{1} << CodeBits(root)) - 1))];
+  };
+  // Writes the literal of e and looks up the next entry.
+  const auto literal = [&] {
+    consume(e);
+    *out++ = static_cast<unsigned char>(Value(e));
+    e = litLen[bits & kLitLenRootMask];
+  };
+  Stop stop = Stop::kRoom;
+  while (in <= inFastEnd && out <= outLimit) {
+    if ((e & kLiteralFlag) != 0) {
+      // Up to three literals a refill: each takes at most 15 of the 56 bits, and the next entry
+      // is looked up by the 11 bits that are still left after the third.
+      literal();
+      if ((e & kLiteralFlag) != 0) {
+        literal();
+        if ((e & kLiteralFlag) != 0) literal();
+      }
+      refill();
+      continue;
+    }
+    if ((e & kExceptionalFlag) != 0) {
+      if (Kind(e) == kSubtable) e = inSubtable(litLen, e, kLitLenRootBits);
+      if ((e & kLiteralFlag) != 0) {
+        literal();
+        refill();
+        continue;
+      }
+      if ((e & kExceptionalFlag) != 0) {
+        consume(e); // the end-of-block code, before the next block's header
+        stop = Kind(e) == kEndOfBlock ? Stop::kBlockEnd : Stop::kRefused;
+        break;
+      }
+    }
+    uint64_t before = bits;
+    consume(e);
+    const std::size_t length = Value(e) + ExtraValue(before, e);
+    Entry d = distance[bits & kDistanceRootMask];
+    if ((d & kExceptionalFlag) != 0) {
+      if (Kind(d) == kSubtable) d = inSubtable(distance, d, kDistanceRootBits);
+      if ((d & kExceptionalFlag) != 0) {
+        stop = Stop::kRefused;
+        break;
+      }
+    }
+    before = bits;
+    consume(d);
+    const std::size_t back = Value(d) + ExtraValue(before, d);
+    if (back > static_cast<std::size_t>(out - outBegin)) {
+      stop = Stop::kRefused;
+      break;
+    }
+    refill();
+    e = litLen[bits & kLitLenRootMask];
+    // The copy reads the destination's bytes after the match; fetching them ahead keeps the load
+    // from waiting on memory.
+    __builtin_prefetch(out + kPrefetchAhead, 1);
+    WideCopy(out, back, length);
+    out += length;
+  }
+  reader->bits = bits;
+  reader->count = count & 63;
+  reader->in = in;
+  *outAt = out;
+  return stop;
+}
+
+using FastLoop = Stop (*)(const Entry*, const Entry*, BitReader*, unsigned char**, unsigned char*,
+                          unsigned char*);
+
+Stop FastSymbolsPlain(const Entry* litLen, const Entry* distance, BitReader* reader,
+                      unsigned char** outAt, unsigned char* outBegin, unsigned char* outLimit) {
+  return FastSymbols(litLen, distance, reader, outAt, outBegin, outLimit);
+}
+
+#if defined(__x86_64__)
+// The same loop where the processor has BMI2: shifts by a count in any register and masks of n
+// bits are single instructions there, and the loop is made of them.
+__attribute__((target("bmi2"))) Stop FastSymbolsBmi2(const Entry* litLen, const Entry* distance,
+                                                     BitReader* reader, unsigned char** outAt,
+                                                     unsigned char* outBegin,
+                                                     unsigned char* outLimit) {
+  return FastSymbols(litLen, distance, reader, outAt, outBegin, outLimit);
+}
+
+FastLoop DetectFastLoop() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2") != 0 ? FastSymbolsBmi2 : FastSymbolsPlain;
+}
+#else
+FastLoop DetectFastLoop() { return FastSymbolsPlain; }
+#endif
 
 class Decoder {
 public:
   Decoder(unsigned char* out, std::size_t capacity, const unsigned char* in, std::size_t size)
       : m_outBegin(out), m_out(out), m_outEnd(out + capacity), m_reader{in, in + size, 0, 0, 0},
-        m_savedFrom(out), m_savedEnd(out), m_checked(out) {}
+        m_checked(out) {}
 
   InflateOutcome Run(std::size_t* written);
 
@@ -385,25 +538,18 @@ private:
   bool Stored();
   bool Dynamic();
   bool Codes(const Entry* litLen, const Entry* distance);
-  void Save(unsigned char* out, unsigned char* written);
   bool Trailer();
 
   unsigned char* const m_outBegin;
   unsigned char* m_out;
   unsigned char* const m_outEnd;
   BitReader m_reader;
-  // The destination's own bytes from m_savedFrom to m_savedEnd, as they were before the copies
-  // spilled over them: the fast loop only runs where a spill stays inside this window.
-  unsigned char* m_savedFrom;
-  unsigned char* m_savedEnd; // at first an empty window at the start, so the fast loop saves
-  unsigned char m_saved[kSavedSize];
   // The check value of the output up to m_checked.
   uint32_t m_adler = 1;
   unsigned char* m_checked;
   Entry m_litLen[kLitLenTableSize];
   Entry m_distance[kDistanceTableSize];
 };
-
 InflateOutcome Decoder::Run(std::size_t* written) {
   BitReader& r = m_reader;
   if (r.end - r.in < 2) return InflateOutcome::kHandedOver;
@@ -456,7 +602,8 @@ bool Decoder::Stored() {
 bool Decoder::Dynamic() {
   static constexpr uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                 11, 4,  12, 3, 13, 2, 14, 1, 15};
-  BitReader& r = m_reader;
+  // A copy of the reader, kept in registers: the stores into the tables could alias its members.
+  BitReader r = m_reader;
   const unsigned litLenCount = r.Take(5) + 257;
   const unsigned distanceCount = r.Take(5) + 1;
   const unsigned precodeCount = r.Take(4) + 4;
@@ -468,8 +615,8 @@ bool Decoder::Dynamic() {
     precodeLengths[kPrecodeOrder[i]] = static_cast<uint8_t>(r.Take(3));
   }
   Entry precode[kPrecodeTableSize];
-  if (!BuildTable(precodeLengths, 19, &PrecodeResult, kPrecodeRootBits, precode, kPrecodeTableSize,
-                  ShortCodes::kRefuse))
+  if (!BuildTable<PrecodeResult>(precodeLengths, 19, kPrecodeRootBits, precode, kPrecodeTableSize,
+                                 ShortCodes::kRefuse))
     return false;
 
   // One run of lengths for both codes: a repeat may cross from one into the other.
@@ -499,119 +646,40 @@ bool Decoder::Dynamic() {
     i += times;
   }
   if (!r.Real() || lengths[256] == 0) return false;
+  m_reader = r;
 
   uint8_t litLenLengths[kLitLenSymbols] = {};
   std::memcpy(litLenLengths, lengths, litLenCount);
-  return BuildTable(litLenLengths, kLitLenSymbols, &LitLenResult, kLitLenRootBits, m_litLen,
-                    kLitLenTableSize, ShortCodes::kRefuse) &&
-         BuildTable(lengths + litLenCount, distanceCount, &DistanceResult, kDistanceRootBits,
-                    m_distance, kDistanceTableSize, ShortCodes::kDistances);
+  return BuildTable<LitLenResult>(litLenLengths, kLitLenSymbols, kLitLenRootBits, m_litLen,
+                                  kLitLenTableSize, ShortCodes::kRefuse) &&
+         BuildTable<DistanceResult>(lengths + litLenCount, distanceCount, kDistanceRootBits,
+                                    m_distance, kDistanceTableSize, ShortCodes::kDistances);
 }
 
 bool Decoder::Codes(const Entry* litLen, const Entry* distance) {
-  BitReader r = m_reader;
   unsigned char* out = m_out;
-  unsigned char* const outBegin = m_outBegin;
-  unsigned char* const outEnd = m_outEnd;
-  unsigned char* written = out; // the end of every byte written, garbage past out included
   bool ok = false;
   for (;;) {
-    // The fast loop: the source has a word to spare for every refill, the output and the saved
-    // window room for the longest match and its spill, so nothing is checked but the distance.
-    if (r.end - r.in >= 8 && outEnd - out >= kFastRoom) {
-      if (m_savedEnd - out < kFastRoom) Save(out, written);
-      unsigned char* const fastEnd = m_savedEnd - kFastRoom;
-      r.Refill();
-      uint64_t bits = r.bits;
-      unsigned count = r.count;
-      const unsigned char* in = r.in;
-      const unsigned char* const inFastEnd = r.end - 8;
-      Entry e = litLen[bits & kLitLenRootMask];
-      const auto consume = [&](unsigned n) {
-        bits >>= n;
-        count -= n;
-      };
-      const auto refill = [&] {
-        bits |= Load64LittleEndian(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-      };
-      // The entry of a subtable, by the bits after the root's.
-      const auto inSubtable = [&](const Entry* table, Entry root, unsigned rootBits) {
-        consume(rootBits);
-        return table[Value(root) + (bits & ((uint64_t{1} << CodeBits(root)) - 1))];
-      };
-      // Writes the literal of e and looks up the next entry.
-      const auto literal = [&] {
-        consume(Bits(e));
-        *out++ = static_cast<unsigned char>(Value(e));
-        e = litLen[bits & kLitLenRootMask];
-      };
-      int stop = 0; // 1 at the end of the block, 2 to hand over
-      while (in <= inFastEnd && out <= fastEnd) {
-        if ((e & kLiteralFlag) != 0) {
-          // Up to three literals a refill: each takes at most 15 of the 56 bits, and the next
-          // entry is looked up by the 11 bits that are still left after the third.
-          literal();
-          if ((e & kLiteralFlag) != 0) {
-            literal();
-            if ((e & kLiteralFlag) != 0) literal();
-          }
-          refill();
-          continue;
-        }
-        if ((e & kExceptionalFlag) != 0) {
-          if (Kind(e) == kSubtable) e = inSubtable(litLen, e, kLitLenRootBits);
-          if ((e & kLiteralFlag) != 0) {
-            literal();
-            refill();
-            continue;
-          }
-          if ((e & kExceptionalFlag) != 0) {
-            consume(Bits(e)); // the end-of-block code, before the next block's header
-            stop = Kind(e) == kEndOfBlock ? 1 : 2;
-            break;
-          }
-        }
-        uint64_t before = bits;
-        consume(Bits(e));
-        const std::size_t length = Value(e) + ExtraValue(before, e);
-        Entry d = distance[bits & kDistanceRootMask];
-        if (Kind(d) == kSubtable) d = inSubtable(distance, d, kDistanceRootBits);
-        if ((d & kExceptionalFlag) != 0) {
-          stop = 2;
-          break;
-        }
-        before = bits;
-        consume(Bits(d));
-        const std::size_t back = Value(d) + ExtraValue(before, d);
-        if (back > static_cast<std::size_t>(out - outBegin)) {
-          stop = 2;
-          break;
-        }
-        refill();
-        e = litLen[bits & kLitLenRootMask];
-        SpillCopy(out, back, length);
-        out += length;
-        // out only grows, so this end of the spill is never below the one before.
-        written = out + kSpill;
-      }
-      r.bits = bits;
-      r.count = count;
-      r.in = in;
-      if (stop != 0) {
-        ok = stop == 1;
-        break;
-      }
-      continue;
+    if (m_reader.end - m_reader.in >= 8 && m_outEnd - out >= kFastRoom) {
+      // The output before out is final and still in the cache: fold it into the check value.
+      m_adler = Adler32(m_adler, m_checked, static_cast<std::size_t>(out - m_checked));
+      m_checked = out;
+      m_reader.Refill();
+      unsigned char* const limit = out + std::min(m_outEnd - kFastRoom - out, kStint);
+      static const FastLoop fastLoop = DetectFastLoop();
+      const Stop stop = fastLoop(litLen, distance, &m_reader, &out, m_outBegin, limit);
+      if (stop == Stop::kRoom) continue;
+      ok = stop == Stop::kBlockEnd;
+      break;
     }
 
     // One symbol at a time, each checked, each written exactly.
+    BitReader& r = m_reader;
     r.Refill();
     unsigned extra = 0;
     const Entry symbol = r.Decode(litLen, kLitLenRootBits, &extra);
     if (Kind(symbol) == kLiteral) {
-      if (!r.Real() || out == outEnd) break;
+      if (!r.Real() || out == m_outEnd) break;
       *out++ = static_cast<unsigned char>(Value(symbol));
       continue;
     }
@@ -623,35 +691,14 @@ bool Decoder::Codes(const Entry* litLen, const Entry* distance) {
     const Entry far = r.Decode(distance, kDistanceRootBits, &extra);
     if (Kind(far) != kCopy) break;
     const std::size_t back = Value(far) + extra;
-    if (!r.Real() || back > static_cast<std::size_t>(out - outBegin) ||
-        length > static_cast<std::size_t>(outEnd - out))
+    if (!r.Real() || back > static_cast<std::size_t>(out - m_outBegin) ||
+        length > static_cast<std::size_t>(m_outEnd - out))
       break;
     CopyMatch(out, back, length);
     out += length;
   }
-  // Put back what the spill of the last copies covered past the end.
-  if (written > out)
-    std::memcpy(out, m_saved + (out - m_savedFrom), static_cast<std::size_t>(written - out));
-  m_reader = r;
   m_out = out;
   return ok;
-}
-
-// Keeps the destination's own bytes from out on, for as far as the window reaches. Those from out
-// up to written were already overwritten by spills; their own values come from the window before.
-void Decoder::Save(unsigned char* out, unsigned char* written) {
-  std::size_t kept = 0;
-  if (written > out) {
-    kept = static_cast<std::size_t>(written - out);
-    std::memmove(m_saved, m_saved + (out - m_savedFrom), kept);
-  }
-  const std::size_t size = std::min(kSavedSize, static_cast<std::size_t>(m_outEnd - out));
-  std::memcpy(m_saved + kept, out + kept, size - kept);
-  m_savedFrom = out;
-  m_savedEnd = out + size;
-  // The output before out is final and still in the cache: fold it into the check value now.
-  m_adler = Adler32(m_adler, m_checked, static_cast<std::size_t>(out - m_checked));
-  m_checked = out;
 }
 
 bool Decoder::Trailer() {

@@ -117,8 +117,12 @@ TEST(PCBLoaderBasic, RejectsDamagedFiles) {
        [&](std::string& f) { PutU32(f, s.headerNameLength, kPCBMaxNameLength + 1); }},
       {"zero byte in a name", [&](std::string& f) { f[s.headerNameLength + 5] = '\0'; }},
       {"huge payload size", [&](std::string& f) { PutU32(f, s.headerPayloadSize, 0x80000000u); }},
-      {"payload size over the limit",
-       [&](std::string& f) { PutU32(f, s.headerPayloadSize, kPCBMaxPayloadSize + 1); }},
+      {"payload size all ones",
+       [&](std::string& f) { PutU32(f, s.headerPayloadSize, kPCBMaxPayloadSize); }},
+      {"payload size one more than the bytes left",
+       [&](std::string& f) {
+         PutU32(f, s.headerPayloadSize, static_cast<uint32_t>(f.size() - s.headerPayloadSize - 3));
+       }},
       {"item payload one byte too long", [&](std::string& f) { PutU32(f, s.payloadA, 4); }},
       {"item name length past the end", [&](std::string& f) { PutU32(f, s.nameA, 0x7fffffffu); }},
       {"count all ones", [&](std::string& f) { PutU32(f, s.countA, 0xffffffffu); }},
@@ -130,8 +134,6 @@ TEST(PCBLoaderBasic, RejectsDamagedFiles) {
       {"list L count all ones", [&](std::string& f) { PutU32(f, s.countL, 0xffffffffu); }},
       {"material name length past the end", [&](std::string& f) { PutU32(f, s.nameL, 1000); }},
       {"key count all ones", [&](std::string& f) { PutU32(f, s.keyCountL, 0xffffffffu); }},
-      {"key count over the limit",
-       [&](std::string& f) { PutU32(f, s.keyCountL, kPCBMaxKeys + 1); }},
       {"key count one more than written", [&](std::string& f) { PutU32(f, s.keyCountL, 3); }},
       {"one key missing a byte", [](std::string& f) { f.pop_back(); }},
       {"one byte after list L", [](std::string& f) { f.push_back('\0'); }},

@@ -124,27 +124,36 @@ TEST(PCBWriter, RoundTripsEveryRecord) {
   EXPECT_TRUE(std::signbit(loader.ListL().records[0]->keys[1].value));
 }
 
-TEST(PCBWriter, NamesAndPayloadsAtTheirLimitsRoundTrip) {
+TEST(PCBWriter, LongestNamesAndLargeRecordsRoundTrip) {
+  // Records past 64 KiB and a file past 16 MiB, the limits of earlier releases.
   PCBWriter writer;
   PCBHeader header;
   std::string longest(kPCBMaxNameLength, 'n');
   header.name = longest.c_str();
-  header.payload.assign(kPCBMaxPayloadSize, 0x5a);
+  header.payload.assign(65537, 0x5a);
   writer.SetHeader(header);
-  writer.AddItem(PCB_LIST_F,
-                 MakeItem(longest.c_str(), std::vector<uint8_t>(kPCBMaxPayloadSize, 1)));
+  std::vector<uint8_t> mesh(16u * 1024u * 1024u + 1);
+  for (size_t i = 0; i < mesh.size(); ++i) mesh[i] = static_cast<uint8_t>(i * 131u >> 3);
+  writer.AddItem(PCB_LIST_F, MakeItem(longest.c_str(), mesh));
+  PCBAnimMAT anim = MakeAnim("long track", 1, 0.0f);
+  anim.keys.resize(65537, anim.keys[0]);
+  writer.AddAnimMAT(anim);
 
   VornTest::TempDir dir;
-  std::string path = dir.File("limits.pcb");
+  std::string path = dir.File("large.pcb");
   ASSERT_TRUE(writer.Save(path.c_str()));
   ProbeLoader loader;
-  ASSERT_TRUE(Load(loader, path));
+  ASSERT_TRUE(Load(loader, path)) << loader.GetLoadErrorText();
   EXPECT_EQ(loader.Header(), header);
   ASSERT_EQ(loader.Items(PCB_LIST_F).count, 1);
   EXPECT_EQ(loader.Items(PCB_LIST_F).records[0]->name.GetLength(), kPCBMaxNameLength);
+  EXPECT_TRUE(loader.Items(PCB_LIST_F).records[0]->payload == mesh);
+  ASSERT_EQ(loader.ListL().count, 1);
+  EXPECT_EQ(*loader.ListL().records[0], anim);
 }
 
-TEST(PCBWriter, RefusesModelsBeyondTheLimits) {
+TEST(PCBWriter, RefusesNamesBeyondTheLimit) {
+  // The other limits are what the 32-bit fields hold, past any model a test can build in memory.
   std::string tooLong(kPCBMaxNameLength + 1, 'x');
   struct Case {
     const char* what;
@@ -157,37 +166,10 @@ TEST(PCBWriter, RefusesModelsBeyondTheLimits) {
          h.name = s.c_str();
          w.SetHeader(h);
        }},
-      {"header payload too large",
-       [](PCBWriter& w, const std::string&) {
-         PCBHeader h;
-         h.payload.resize(kPCBMaxPayloadSize + 1);
-         w.SetHeader(h);
-       }},
       {"item name too long",
        [](PCBWriter& w, const std::string& s) { w.AddItem(PCB_LIST_J, MakeItem(s.c_str(), {})); }},
-      {"item payload too large",
-       [](PCBWriter& w, const std::string&) {
-         w.AddItem(PCB_LIST_A, MakeItem("a", std::vector<uint8_t>(kPCBMaxPayloadSize + 1)));
-       }},
       {"material name too long",
        [](PCBWriter& w, const std::string& s) { w.AddAnimMAT(MakeAnim(s.c_str(), 1, 0.0f)); }},
-      {"too many keys",
-       [](PCBWriter& w, const std::string&) {
-         PCBAnimMAT anim;
-         anim.keys.resize(kPCBMaxKeys + 1);
-         w.AddAnimMAT(anim);
-       }},
-      {"too many records",
-       [](PCBWriter& w, const std::string&) {
-         for (uint32_t i = 0; i <= kPCBMaxRecords; ++i) w.AddItem(PCB_LIST_B, PCBItem());
-       }},
-      {"file too large",
-       [](PCBWriter& w, const std::string&) {
-         // Each record keeps its own limits; together they pass the file's.
-         for (uint32_t i = 0; i <= kPCBMaxFileSize / kPCBMaxPayloadSize; ++i) {
-           w.AddItem(PCB_LIST_D, MakeItem("big", std::vector<uint8_t>(kPCBMaxPayloadSize)));
-         }
-       }},
   };
   VornTest::TempDir dir;
   for (const Case& c : cases) {

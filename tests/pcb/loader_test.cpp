@@ -130,11 +130,17 @@ TEST(PCBLoaderBasicAppend, RefusesNullAndFullLists) {
   EXPECT_EQ(loader.GetItemList(PCB_LIST_L), nullptr);
   EXPECT_EQ(loader.GetItemList(PCB_LIST_COUNT), nullptr);
 
+  // A list at the largest count is refused before its array is looked at, so a stand-in for a
+  // full list of two thousand million records does.
   PCBList<PCBItem>& list = loader.Items(PCB_LIST_E);
-  for (uint32_t i = 0; i < kPCBMaxRecords; ++i) ASSERT_TRUE(loader.Append(list, new PCBItem));
+  ASSERT_TRUE(loader.Append(list, new PCBItem));
+  const PCBList<PCBItem> held = list;
+  list.count = list.capacity = static_cast<int32_t>(kPCBMaxRecords);
   PCBItem extra;
   EXPECT_FALSE(loader.Append(list, &extra)) << "a full list refuses and leaves the record alone";
   EXPECT_EQ(list.count, static_cast<int32_t>(kPCBMaxRecords));
+  EXPECT_EQ(list.records, held.records);
+  list = held;
 }
 
 TEST(PCBLoaderBasicAppend, DefaultLoaderIsEmpty) {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -58,11 +59,64 @@ void BlockUntilOtherLogged(const char*, const char*, unsigned int) {
 
 using namespace VornTest::LogThreadsScenario;
 
+// The lines handed to the log handler, as "handled.bin" in the directory current at the end: per
+// call its length on a line of its own, then its bytes. A call whose line is not followed by a zero
+// is kept as "NO ZERO".
+std::mutex g_handledMutex;
+std::vector<std::string> g_handled;
+
+void Record(const char* line, unsigned length, void*) {
+  const std::lock_guard<std::mutex> lock(g_handledMutex);
+  g_handled.push_back(line[length] == '\0' ? std::string(line, length) : "NO ZERO");
+}
+
+bool WriteHandled() {
+  std::ofstream out("handled.bin", std::ios::binary);
+  for (const std::string& call : g_handled) out << call.size() << '\n' << call;
+  return static_cast<bool>(out);
+}
+
+// The handler_inside scenario: the handler logs, raises a box whose handler logs, and removes
+// itself, each before it records its line, which must still be the one it was given.
+void LogInside(const char* line, unsigned length, void* user) {
+  const std::string text(line, length);
+  if (text.find("one") != std::string::npos) VornCore::Log("inside\n");
+  if (text.find("raise") != std::string::npos) VornCore::LogError("from the handler\n");
+  if (text.find("last") != std::string::npos) {
+    VornCore::SetLogHandler(nullptr, nullptr);
+    VornCore::Log("after removal inside\n");
+  }
+  Record(line, length, user);
+}
+
+// The handler_threads scenario: handlers are swapped while the threads log. Each installation has
+// a sink of its own, marked retired once SetLogHandler has replaced it; a call must come with the
+// sink of its own handler, never after its sink retired, and on the thread that logged the line.
+struct Sink {
+  int function;
+  std::atomic<bool> retired{false};
+};
+thread_local int t_threadIndex = -1;
+std::atomic<int> g_mismatches{0};
+
+void CheckAndRecord(int function, const char* line, unsigned length, void* user) {
+  const Sink* sink = static_cast<const Sink*>(user);
+  const std::string text(line, length);
+  const std::size_t at = text.find("]  ");
+  const bool onItsThread =
+      text.find("t" + std::to_string(t_threadIndex) + " ", at) != std::string::npos;
+  if (sink->function != function || sink->retired.load() || !onItsThread) g_mismatches.fetch_add(1);
+  Record(line, length, nullptr);
+}
+void SinkA(const char* line, unsigned length, void* user) { CheckAndRecord(0, line, length, user); }
+void SinkB(const char* line, unsigned length, void* user) { CheckAndRecord(1, line, length, user); }
+
 void LogFromThreads() {
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreadCount; ++t) {
     threads.emplace_back([t, &go] {
+      t_threadIndex = t;
       while (!go.load()) std::this_thread::yield();
       for (int i = 0; i < kLinesPerThread; ++i) {
         const std::string payload = Payload(t, i);
@@ -236,6 +290,53 @@ int Scenario(const std::string& name, const char* arg, const char* self) {
     return 0;
   }
   if (name == "append") return AppendBesideAnother(arg);
+  if (name == "handler_switches") {
+    Log("a\n");
+    DisableLog();
+    Log("hidden\n");
+    EnableLog();
+    Log("b\n");
+    SetLogHandler(nullptr, nullptr);
+    Log("not handled\n");
+    SetLogHandler(&Record, nullptr);
+    Log("c\n");
+    return 0;
+  }
+  if (name == "handler_inside") {
+    SetMessageBoxHandler(&LogBox);
+    SetLogHandler(&LogInside, nullptr);
+    Log("one\n");
+    Log("raise\n");
+    Log("last\n");
+    Log("after\n");
+    return WriteHandled() ? 0 : 3;
+  }
+  if (name == "handler_threads") {
+    SetMessageBoxHandler(&LogBox);
+    std::deque<Sink> sinks;
+    sinks.emplace_back().function = 0;
+    SetLogHandler(&SinkA, &sinks.back());
+    std::atomic<bool> done{false};
+    int swaps = 0;
+    std::thread swapper([&] {
+      while (!done.load()) {
+        Sink& previous = sinks.back();
+        Sink& next = sinks.emplace_back();
+        next.function = swaps % 2 == 0 ? 1 : 0;
+        SetLogHandler(next.function == 0 ? &SinkA : &SinkB, &next);
+        previous.retired.store(true);
+        ++swaps;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    LogFromThreads();
+    done.store(true);
+    swapper.join();
+    SetLogHandler(nullptr, nullptr);
+    sinks.back().retired.store(true);
+    std::printf("mismatches=%d swapped=%d\n", g_mismatches.load(), swaps > 0 ? 1 : 0);
+    return WriteHandled() ? 0 : 3;
+  }
 #ifndef _WIN32
   if (name == "full_disk") return LogOnAFullDisk();
   if (name == "exec_self") {
@@ -263,5 +364,14 @@ int Scenario(const std::string& name, const char* arg, const char* self) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  return Scenario(argv[1], argc > 2 ? argv[2] : nullptr, argv[0]);
+  // "handled:<scenario>" runs the scenario with a handler that records every line it is handed.
+  const std::string name = argv[1];
+  const std::string handled = "handled:";
+  if (name.compare(0, handled.size(), handled) != 0) {
+    return Scenario(name, argc > 2 ? argv[2] : nullptr, argv[0]);
+  }
+  VornCore::SetLogHandler(&Record, nullptr);
+  const int status = Scenario(name.substr(handled.size()), argc > 2 ? argv[2] : nullptr, argv[0]);
+  VornCore::SetLogHandler(nullptr, nullptr);
+  return WriteHandled() ? status : 3;
 }

@@ -111,6 +111,36 @@ std::vector<std::string> StampsBetween(std::time_t first, std::time_t last) {
   return stamps;
 }
 
+// The calls of the log handler that a probe recorded in dir's "handled.bin".
+std::vector<std::string> ReadHandled(const std::string& dir) {
+  const std::string data = VornTest::ReadFile(dir + "/handled.bin");
+  std::vector<std::string> calls;
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t digits = data.find('\n', at);
+    if (digits == std::string::npos) break;
+    const std::size_t length = std::stoul(data.substr(at, digits - at));
+    calls.push_back(data.substr(digits + 1, length));
+    at = digits + 1 + length;
+  }
+  return calls;
+}
+
+// A handled line as a message: its stamp checked and removed, its line ends as line feeds, its
+// last line end removed. A call that is not a whole line is kept behind "NOT A LINE: ".
+std::string HandledMessage(const std::string& call) {
+  const std::string end = kCrLf ? "\r\n" : "\n";
+  if (!VornTest::HasLogStamp(call) || call.size() < 21 + end.size() ||
+      call.compare(call.size() - end.size(), end.size(), end) != 0) {
+    return "NOT A LINE: " + call;
+  }
+  std::string message;
+  for (std::size_t i = 21; i < call.size() - end.size(); ++i) {
+    if (kCrLf && call[i] == '\r' && call[i + 1] == '\n') continue;
+    message += call[i];
+  }
+  return message;
+}
+
 } // namespace
 
 TEST(Log, BothSwitchesStartOn) {
@@ -283,4 +313,104 @@ TEST(Log, UnopenableLogIsRetriedByTheNextLine) {
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.front(), "found");
   EXPECT_EQ(VornTest::ReadTextFile(later + "/Vorn.log").find("lost"), std::string::npos);
+}
+
+// Each case runs a probe scenario with a handler that records the lines it is handed: the lines
+// the log takes, whole, with their stamps and the platform's line ends, also those that the file
+// could not take, none while the log is off or the handler is removed.
+TEST(Log, HandlerGetsEveryLineTheLogTakesAsTheFileHoldsIt) {
+  struct Case {
+    const char* scenario;
+    std::vector<std::string> handled;
+    bool fileHoldsAll; // else the file could not take some of the handled lines
+  };
+  std::vector<Case> cases = {
+      {"plain", {"x", "3 files loaded"}, true},
+      {"switch", {"shown"}, true},
+      {"severity", {"WARNING: a\nb", "ERROR: 100%", "ERROR: 50%d"}, true},
+      {"handler_switches", {"a", "b", "c"}, true},
+  };
+#ifndef _WIN32
+  cases.push_back({"full_disk",
+                   {"before", "this line meets the full disk", "this line meets the full disk",
+                    "this line meets the full disk", "after the disk has room again"},
+                   false});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    TempDir dir;
+    Probe(std::string("handled:") + c.scenario, dir.Path());
+    const std::vector<std::string> calls = ReadHandled(dir.Path());
+    std::vector<std::string> messages;
+    for (const std::string& call : calls) messages.push_back(HandledMessage(call));
+    EXPECT_EQ(messages, c.handled);
+    if (!c.fileHoldsAll) continue;
+    // Each handled line is a line of the file, byte for byte, in the file's order.
+    const std::string raw = VornTest::ReadFile(dir.File("Vorn.log"));
+    std::size_t at = 0;
+    for (const std::string& call : calls) {
+      at = raw.find(call, at);
+      ASSERT_NE(at, std::string::npos) << "not a line of the file, or out of order: " << call;
+      EXPECT_TRUE(at == 0 || raw[at - 1] == '\n') << "not a line of the file: " << call;
+      at += call.size();
+    }
+  }
+}
+
+TEST(Log, HandlerGetsEachLineEndCaseAsOneLine) {
+  TempDir dir;
+  Probe("handled:line_ends", dir.Path());
+  const std::vector<std::string> calls = ReadHandled(dir.Path());
+  ASSERT_EQ(calls.size(), Cases().size()) << "one call per logged line";
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const LineEndCase& c = Cases()[i];
+    SCOPED_TRACE(c.what);
+    ExpectPlatformLineEnds(calls[i]);
+    std::string expected;
+    for (std::size_t l = 0; l < c.lines.size(); ++l) expected += (l > 0 ? "\n" : "") + c.lines[l];
+    EXPECT_EQ(HandledMessage(calls[i]), expected);
+  }
+  std::string joined;
+  for (const std::string& call : calls) joined += call;
+  EXPECT_NE(VornTest::ReadFile(dir.File("Vorn.log")).find(joined), std::string::npos)
+      << "the handled lines are not the file's";
+}
+
+#ifndef _WIN32
+TEST(Log, HandlerGetsTheLinesOfALogThatCannotBeOpened) {
+  TempDir dir;
+  const std::string gone = dir.File("gone");
+  const std::string later = dir.File("later");
+  ASSERT_TRUE(VornTest::MakeDirectory(gone));
+  ASSERT_TRUE(VornTest::MakeDirectory(later));
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  ChildResult result = RunChild(VORN_LOG_PROBE, {"handled:unwritable_then_writable", later}, "");
+  ASSERT_EQ(chdir(home), 0);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> messages;
+  for (const std::string& call : ReadHandled(later)) messages.push_back(HandledMessage(call));
+  EXPECT_EQ(messages, (std::vector<std::string>{"lost", "found"}));
+}
+#endif
+
+// The handler logs, raises a box whose handler logs, and removes itself from inside: those lines
+// go to the file only, and the line the handler was given stays intact meanwhile.
+TEST(Log, LinesLoggedFromInsideTheHandlerGoToTheFileOnly) {
+  TempDir dir;
+  Probe("handler_inside", dir.Path());
+  EXPECT_EQ(MessagesAfterLoad(dir),
+            (std::vector<std::string>{"one", "inside", "raise", "ERROR: from the handler",
+                                      "box VornERROR 16 [from the handler ]", "last",
+                                      "after removal inside", "after"}));
+  const std::vector<std::string> calls = ReadHandled(dir.Path());
+  std::vector<std::string> messages;
+  for (const std::string& call : calls) messages.push_back(HandledMessage(call));
+  EXPECT_EQ(messages, (std::vector<std::string>{"one", "raise", "last"}));
+  const std::string raw = VornTest::ReadFile(dir.File("Vorn.log"));
+  for (const std::string& call : calls) {
+    EXPECT_NE(raw.find(call), std::string::npos) << "not a line of the file: " << call;
+  }
 }

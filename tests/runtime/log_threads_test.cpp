@@ -149,3 +149,50 @@ TEST(LogThreads, OpenBoxBlocksOnlyItsOwnThread) {
   EXPECT_LT(error, other) << "the line is written before its box is shown";
   EXPECT_LT(other, closed);
 }
+
+// Eight threads log while another swaps the handler over and over: every line the file holds is
+// handed over once, whole and byte for byte as the file holds it, on the thread that logged it,
+// in that thread's order, with its own handler's user pointer, and never to a handler after
+// SetLogHandler has replaced it.
+TEST(LogThreads, HandlerSeesEveryLineWholeWhileItIsSwapped) {
+  TempDir dir;
+  const ChildResult result = RunChild(VORN_LOG_PROBE, {"handler_threads"}, dir.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output, "mismatches=0 swapped=1\n");
+
+  // The file's lines and the handled calls, each kept whole, by the thread they name.
+  const auto byThread = [](const std::vector<std::string>& lines) {
+    std::map<int, std::vector<std::string>> sorted;
+    for (const std::string& line : lines) {
+      const int thread = ThreadOf(VornTest::HasLogStamp(line) ? line.substr(21) : line);
+      if (thread >= 0) sorted[thread].push_back(line);
+    }
+    return sorted;
+  };
+  const std::string raw = VornTest::ReadFile(dir.File("Vorn.log"));
+  std::vector<std::string> fileLines;
+  for (std::size_t start = 0, end; (end = raw.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    fileLines.push_back(raw.substr(start, end + 1 - start));
+  }
+  std::vector<std::string> handled;
+  const std::string data = VornTest::ReadFile(dir.File("handled.bin"));
+  for (std::size_t at = 0, digits; (digits = data.find('\n', at)) != std::string::npos;) {
+    const std::size_t length = std::stoul(data.substr(at, digits - at));
+    handled.push_back(data.substr(digits + 1, length));
+    at = digits + 1 + length;
+  }
+  const auto fromFile = byThread(fileLines);
+  const auto fromHandler = byThread(handled);
+  for (int t = 0; t < kThreadCount; ++t) {
+    SCOPED_TRACE("thread " + std::to_string(t));
+    const auto file = fromFile.find(t);
+    const auto handler = fromHandler.find(t);
+    ASSERT_NE(file, fromFile.end());
+    ASSERT_NE(handler, fromHandler.end());
+    EXPECT_EQ(file->second.size(), ExpectedLinesOf(t).size());
+    ASSERT_EQ(handler->second.size(), file->second.size());
+    for (std::size_t i = 0; i < file->second.size(); ++i)
+      ASSERT_EQ(handler->second[i], file->second[i]) << "its line " << i;
+  }
+}

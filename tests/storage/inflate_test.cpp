@@ -308,20 +308,35 @@ TEST(Inflate, ShortAndBrokenCodesAreTakenOrRefusedAsZlibDoes) {
   }
 }
 
-TEST(Inflate, Adler32IsZlibs) {
+// Every vector path the host can run, at every alignment and over short tails, long runs and
+// stretches long enough to overflow a lane that is reduced too late.
+TEST(Inflate, Adler32IsZlibsOnEveryPath) {
+  using VornCore::detail::Adler32Path;
   std::mt19937 random(11);
   Bytes noise(1 << 20);
   for (auto& b : noise) b = static_cast<unsigned char>(random());
   Bytes ones(200000, 0xff); // the largest sums, for the lanes' overflow
-  for (const Bytes* data : {&noise, &ones}) {
-    for (int trial = 0; trial < 300; ++trial) {
-      const size_t offset = random() % 64;
-      const size_t limits[] = {40, 17000, 70000, data->size() - offset};
-      const size_t size = random() % (limits[trial % 4] + 1);
-      const uint32_t start = trial % 3 == 0 ? 1u : (random() % 65521) | ((random() % 65521) << 16);
-      ASSERT_EQ(VornCore::detail::Adler32(start, data->data() + offset, size),
-                adler32(start, data->data() + offset, static_cast<uInt>(size)))
-          << "offset " << offset << ", size " << size << ", start " << start;
+  const struct {
+    Adler32Path path;
+    const char* name;
+  } paths[] = {{Adler32Path::kZlib, "zlib"},
+               {Adler32Path::kSse2, "SSE2"},
+               {Adler32Path::kAvx2, "AVX2"},
+               {Adler32Path::kNeon, "NEON"}};
+  for (const auto& p : paths) {
+    if (!VornCore::detail::HasAdler32Path(p.path)) continue;
+    SCOPED_TRACE(p.name);
+    for (const Bytes* data : {&noise, &ones}) {
+      for (int trial = 0; trial < 300; ++trial) {
+        const size_t offset = random() % 64;
+        const size_t limits[] = {40, 17000, 70000, data->size() - offset};
+        const size_t size = random() % (limits[trial % 4] + 1);
+        const uint32_t start =
+            trial % 3 == 0 ? 1u : (random() % 65521) | ((random() % 65521) << 16);
+        ASSERT_EQ(VornCore::detail::Adler32By(p.path, start, data->data() + offset, size),
+                  adler32(start, data->data() + offset, static_cast<uInt>(size)))
+            << "offset " << offset << ", size " << size << ", start " << start;
+      }
     }
   }
 }

@@ -357,3 +357,40 @@ TEST(CStorageReader, BulkReadsAtTheEndReadZerosAndSayHowManyFit) {
     EXPECT_EQ(s.GetCellUsedSize(), c.overrun ? 10u : 4u * c.count) << c.count;
   }
 }
+
+TEST(CStorageReader, FindsTextsAsTheStorageDoesAtEveryLengthAndEnd) {
+  // The reader's GetString has its own copy of the storage's scan (in place for the 32 bytes a
+  // cell has room for, by memchr for the rest): texts of every length up to past those 32 bytes,
+  // at every distance from the cell's end and at three alignments, made of bytes that look like
+  // zeros to a careless bit trick (0x01 borrows, 0x80 and 0xFF carry the flag bits), then zeros
+  // and other bytes. The random scripts above seldom reach these lengths.
+  const uint8_t fill[] = {'a', 0x01, 0x7F, 0x80, 0xFF, 0x01, 0x01};
+  for (unsigned lead = 0; lead < 3; ++lead) {
+    for (unsigned length = 0; length <= 40; ++length) {
+      // after: the bytes from the text's zero byte on; none leaves the cell's end to stop it.
+      for (unsigned after = 0; after <= 36; ++after) {
+        Bytes content(lead, 'L');
+        for (unsigned i = 0; i < length; ++i) content.push_back(fill[(i + length) % 7]);
+        for (unsigned i = 0; i < after; ++i) content.push_back(i % 5 == 0 ? 0 : fill[i % 7]);
+        if (content.empty()) continue; // no block: LoadBuffer makes a fresh storage
+        CIOStorage expected, actual;
+        for (CIOStorage* s : {&expected, &actual}) {
+          s->LoadBuffer(content.data(), static_cast<unsigned>(content.size()));
+          for (unsigned i = 0; i < lead; ++i) s->GetByte();
+        }
+        const unsigned char* base = static_cast<const unsigned char*>(expected.GetAddress());
+        const std::ptrdiff_t want = expected.GetString() - base;
+        const unsigned char* start = static_cast<const unsigned char*>(actual.GetAddress());
+        std::ptrdiff_t got;
+        {
+          CStorageReader r(actual);
+          got = r.GetString() - start;
+        }
+        SCOPED_TRACE("lead " + std::to_string(lead) + " length " + std::to_string(length) +
+                     " after " + std::to_string(after));
+        ASSERT_EQ(got, want);
+        ExpectSameEnd(expected, actual);
+      }
+    }
+  }
+}

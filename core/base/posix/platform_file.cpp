@@ -289,29 +289,6 @@ bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& 
   return true;
 }
 
-bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  PlatformFile file = OpenForReading(name, false);
-  if (!file.IsOpen()) return false;
-  uint64_t size = 0;
-  if (!SizeOf(file.Get(), size)) return false;
-  if (size > maxSize || size >= SIZE_MAX) {
-    errno = EFBIG;
-    return false;
-  }
-  // One byte more than measured, so that a file that grew shows.
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t got = 0;
-  const bool read = ReadFull(file.Get(), bytes.data(), bytes.size(), got);
-  if (read && got != size) errno = EIO;
-  if (!read || got != size) {
-    bytes.clear();
-    return false;
-  }
-  bytes.resize(got);
-  return true;
-}
-
 const char* LastErrorName() { return nullptr; }
 
 KeptError::KeptError() noexcept : m_errno(errno), m_system(0) {}

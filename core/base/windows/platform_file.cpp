@@ -412,26 +412,6 @@ bool WriteAll(NativeFile file, const void* data, std::size_t size, std::size_t& 
   return true;
 }
 
-bool ReadWholeFile(const char* name, uint64_t maxSize, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  PlatformFile file = OpenForReading(name, false);
-  if (!file.IsOpen()) return false;
-  uint64_t size = 0;
-  if (!SizeOf(file.Get(), size)) return false;
-  if (size > maxSize || size >= SIZE_MAX) return FailWith(ERROR_FILE_TOO_LARGE, EFBIG);
-  // One byte more than measured, so that a file that grew shows.
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t got = 0;
-  const bool read = ReadFull(file.Get(), bytes.data(), bytes.size(), got);
-  if (read && got != size) FailWith(ERROR_READ_FAULT, EIO);
-  if (!read || got != size) {
-    bytes.clear();
-    return false;
-  }
-  bytes.resize(got);
-  return true;
-}
-
 const char* LastErrorName() {
   switch (GetLastError()) {
   case ERROR_FILE_NOT_FOUND:

@@ -7,6 +7,9 @@
 //
 //   Log, LogWarning, LogError, switches, boxes      safe from any thread; lines whole, none lost,
 //                                                   one thread's lines in order
+//   SetLogHandler                                   safe from any thread; the handler is called
+//                                                   on each logging thread, so it must be too
+//   CProfilerManager::StartTrace, StopTrace         safe from any thread, also while others time
 //   UniqueID::Generate, constructing a CData        safe: counters taken atomically
 //   String, Array, CArrayInt, CArrayByte            separate objects safe; one object: readers
 //                                                   together, a writer alone
@@ -47,6 +50,7 @@
 #include <VornCore/file_api.h>
 #include <VornCore/file_names.h>
 #include <VornCore/paths.h>
+#include <VornCore/whole_file.h>
 
 // Data objects
 #include <VornCore/data.h>

@@ -1,11 +1,12 @@
 // PCBLoaderBasic: parses a model file into one header record and twelve record lists.
 //
-// LoadPCB reads the whole file through a CIOStorage and checks every count and length against the
-// bytes that are left before it trusts it: a file of another kind or version, a truncated or
-// damaged file, or one whose sizes break the format's limits is rejected as a whole. On success the
+// LoadPCB reads the file in pieces and checks every count and length against the bytes that are
+// left in it before it trusts it: a file of another kind or version, a truncated or damaged file,
+// or one whose sizes break the format's limits is rejected as a whole. On success the
 // header and lists A to L hold the file's records until ReleaseAll (or the next LoadPCB, or the
 // destructor) frees them; on failure, std::bad_alloc part way included, the loader is left empty.
-// The loader owns every record in its lists.
+// The loader owns every record in its lists. A load holds the records and one 64 KiB piece of the
+// file, never a copy of the whole file.
 //
 // The loader is meant to be derived from: its lists are protected so that an heir walks them, and
 // an heir may Append records of its own, which the loader then owns like the loaded ones.
@@ -19,10 +20,6 @@
 #include <VornPCB/records.h>
 
 #include <cstdint>
-
-namespace VornCore {
-class CIOStorage;
-} // namespace VornCore
 
 namespace VornPCB {
 
@@ -92,9 +89,11 @@ protected:
   PCBList<PCBAnimMAT> listL;
 
 private:
+  class BoundedReader;
+
   void CopyFrom(PCBLoaderBasic& other);
-  // PCB_LOAD_OK, or why the bytes are no model file.
-  PCB_LOAD_ERROR Parse(VornCore::CIOStorage& storage);
+  // PCB_LOAD_OK, or why the bytes are no model file; version receives the one the file gives.
+  PCB_LOAD_ERROR Parse(BoundedReader& in, uint32_t& version);
   // Records why the load failed; version is the one the file gave, for PCB_LOAD_WRONG_VERSION.
   bool Fail(PCB_LOAD_ERROR error, uint32_t version = 0);
 

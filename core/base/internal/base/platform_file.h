@@ -8,9 +8,10 @@
 // OpenFile applies this rule to every open and IsFile answers it for a name, so FileExists,
 // String::IsFile, FindFile, CCustomFile, the raw handles, CIOStorage and the model loader all
 // agree on it. A FIFO or a device is a file by this rule, but one without a size: only a regular
-// file has a size before it is read (SizeOf). The readers that take a whole file at once
-// (CIOStorage::LoadFile, ReadWholeFile and so the model loader) need that size, so they open a FIFO
-// or a device and then refuse it; the readers that stream (CCustomFile, the raw handles) read it.
+// file has a size before it is read (SizeOf). The readers that take a whole file (CIOStorage's
+// LoadFile, ReadWholeFile, CWholeFileReader and so the model loader) need that size, so they open a
+// FIFO or a device and then refuse it; the readers that stream (CCustomFile, the raw handles) read
+// it.
 //
 // Waiting: opening a FIFO for reading waits for a writer, and for writing waits for a reader, as
 // the C library's open does. An open with wait false returns at once instead and never makes a

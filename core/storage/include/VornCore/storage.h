@@ -89,6 +89,12 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN)
+#include <arm_neon.h>
+#endif
+
 namespace VornCore {
 
 class String;
@@ -173,12 +179,36 @@ template <class T> inline const T& MakeFloats(void* slot, const unsigned char* p
   return *::new (slot) T(value);
 }
 
-// The offset of the first zero byte among the 32 bytes at p, or 32 when there is none. The offset
-// is picked by a branch per byte rather than counted from the flags: a count would make the next
-// read's address wait for this load, while predicted branches let the processor run on into the
-// values that follow the text.
-inline std::size_t FirstZeroOf32(const unsigned char* p) {
-  for (std::size_t offset = 0; offset < 32; offset += 8) {
+// The offset of the first zero byte among the 16 bytes at p, or 16 when there is none. The
+// offset is picked by a branch per byte rather than counted from the flags: a count would make
+// the next read's address wait for this load, while predicted branches let the processor run on
+// into the values that follow the text. The flags come from one vector compare where the target
+// has one (this is the only place in the storage that uses vector intrinsics) and from two 64-bit
+// words elsewhere; every form finds the same byte.
+inline std::size_t FirstZeroOf16(const unsigned char* p) {
+#if defined(__SSE2__) || defined(_M_X64)
+  // Bit i is set when byte i is zero.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned zeros =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  if (zeros != 0) {
+    for (std::size_t byte = 0; byte < 16; ++byte)
+      if (((zeros >> byte) & 1u) != 0) return byte;
+  }
+  return 16;
+#elif defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN)
+  // Bits 4i to 4i + 3 are set when byte i is zero (the lanes in this order on little-endian
+  // targets only).
+  const uint8x16_t equal = vceqq_u8(vld1q_u8(p), vdupq_n_u8(0));
+  const uint64_t zeros =
+      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0);
+  if (zeros != 0) {
+    for (std::size_t byte = 0; byte < 16; ++byte)
+      if (((zeros >> (4 * byte)) & 1u) != 0) return byte;
+  }
+  return 16;
+#else
+  for (std::size_t offset = 0; offset < 16; offset += 8) {
     const uint64_t word = GetLittle<uint64_t>(p + offset);
     // The lowest flagged byte is the first zero byte: a false flag can only stand above a true
     // one, where the subtraction borrowed.
@@ -188,7 +218,14 @@ inline std::size_t FirstZeroOf32(const unsigned char* p) {
         if (((zeros >> (8 * byte + 7)) & 1u) != 0) return offset + byte;
     }
   }
-  return 32;
+  return 16;
+#endif
+}
+
+// The offset of the first zero byte among the 32 bytes at p, or 32 when there is none.
+inline std::size_t FirstZeroOf32(const unsigned char* p) {
+  const std::size_t head = FirstZeroOf16(p);
+  return head != 16 ? head : 16 + FirstZeroOf16(p + 16);
 }
 
 // Whether the 4-byte form of a long (read back sign-extended by GetLong) or an unsigned long

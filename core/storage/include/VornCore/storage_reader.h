@@ -41,15 +41,15 @@ namespace detail {
 // A float value type made from its stored floats at p (any alignment).
 template <class T> inline T LoadFloats(const unsigned char* p) {
   static_assert(IsFloatBlock<T>(), "a plain block of floats");
-  T value;
-  if constexpr (kHostIsLittleEndian) {
-    std::memcpy(&value, p, sizeof(T));
-  } else {
-    float f[sizeof(T) / 4];
-    for (std::size_t i = 0; i < sizeof(T) / 4; ++i)
+  float f[sizeof(T) / 4];
+  for (std::size_t i = 0; i < sizeof(T) / 4; ++i) {
+    if constexpr (kHostIsLittleEndian)
+      std::memcpy(&f[i], p + 4 * i, 4);
+    else
       f[i] = BitsFloat(GetLittle<uint32_t>(p + 4 * i));
-    std::memcpy(&value, f, sizeof(T));
   }
+  T value;
+  std::memcpy(&value, f, sizeof(T));
   return value;
 }
 
@@ -74,7 +74,7 @@ class CStorageReader {
 public:
   explicit CStorageReader(CIOStorage& storage)
       : m_storage(storage), m_cell(storage.m_currentCell), m_buffer(m_cell->buffer),
-        m_cursor(m_buffer + m_cell->usedSize), m_end(m_buffer + m_cell->maxSize),
+        m_cursor(m_buffer + m_cell->usedSize), m_left(m_cell->maxSize - m_cell->usedSize),
         m_position(storage.m_position), m_writeBits(storage.m_bitState),
         m_readMask(storage.m_readMask), m_readByte(storage.m_readByte),
         m_overrun(storage.m_overrun) {}
@@ -127,7 +127,7 @@ public:
   unsigned char* GetString() {
     ClearBits();
     unsigned char* start = m_cursor;
-    const std::size_t rest = static_cast<std::size_t>(m_end - start);
+    const std::size_t rest = m_left;
     std::size_t length = kInlineTextScan;
     if (rest >= kInlineTextScan) length = detail::FirstZeroOf32(start);
     if (__builtin_expect(length == kInlineTextScan, 0)) {
@@ -135,7 +135,8 @@ public:
       if (zero == nullptr) {
         // The zero byte after every buffer ends the text.
         m_position = rest != 0 ? start + rest - 1 : start;
-        m_cursor = m_end;
+        m_cursor = start + rest;
+        m_left = 0;
         m_overrun = true;
         return start;
       }
@@ -143,6 +144,7 @@ public:
     }
     m_position = start + length;
     m_cursor = start + length + 1;
+    m_left = rest - length - 1;
     return start;
   }
 
@@ -157,6 +159,7 @@ public:
     if (copied != 0) std::memcpy(out, start, copied);
     m_position = copied != 0 ? start + copied - 1 : start;
     m_cursor += copied;
+    m_left -= copied;
     if (copied < count) m_overrun = true;
     return copied;
   }
@@ -210,15 +213,17 @@ public:
   bool HasOverrun() const { return m_overrun; }
   // The cursor (bytes of the cell read so far), what is left after it, and its address.
   unsigned int GetCellUsedSize() const { return static_cast<unsigned int>(m_cursor - m_buffer); }
-  unsigned int GetCellRemainingSize() const { return static_cast<unsigned int>(m_end - m_cursor); }
+  unsigned int GetCellRemainingSize() const { return static_cast<unsigned int>(m_left); }
   void* GetAddress() const { return m_cursor; }
-  unsigned int GetCellMaxSize() const { return static_cast<unsigned int>(m_end - m_buffer); }
+  unsigned int GetCellMaxSize() const { return GetCellUsedSize() + GetCellRemainingSize(); }
   // CIOStorage::Reset: clears the overrun flag and moves the cursor to offset if it lies in the
   // cell.
   CStorageReader& Reset(unsigned int offset) {
     m_overrun = false;
-    if (offset < GetCellMaxSize()) {
+    const unsigned int size = GetCellMaxSize();
+    if (offset < size) {
       m_cursor = m_buffer + offset;
+      m_left = size - offset;
       m_position = m_cursor;
     }
     return *this;
@@ -228,27 +233,30 @@ public:
     Commit();
     void* found = m_storage.GetChunk(name);
     m_cursor = m_buffer + m_cell->usedSize;
+    m_left = m_cell->maxSize - m_cell->usedSize;
     return found;
   }
 
 private:
   static constexpr std::size_t kInlineTextScan = 32;
 
-  // A byte read ends bit reading and drops bits pending from StoreBit, as the storage's do.
-  void ClearBits() {
-    if ((m_writeBits | m_readMask) != 0) m_writeBits = m_readMask = 0;
-  }
+  // A byte read ends bit reading and drops bits pending from StoreBit, as the storage's do. The
+  // fields live in registers while the reader reads, so clearing them is cheaper than testing
+  // them, and after the first read the compiler knows they are zero.
+  void ClearBits() { m_writeBits = m_readMask = 0; }
   bool ReadAccess(unsigned int n, const unsigned char*& p) {
     ClearBits();
     unsigned char* at = m_cursor;
     p = at;
     m_position = at;
-    if (__builtin_expect(n > static_cast<std::size_t>(m_end - at), 0)) {
-      m_cursor = m_end;
+    if (__builtin_expect(n > m_left, 0)) {
+      m_cursor = at + m_left;
+      m_left = 0;
       m_overrun = true;
       return false;
     }
     m_cursor = at + n;
+    m_left -= n;
     return true;
   }
   template <class U> U ReadUnsigned() {
@@ -272,10 +280,11 @@ private:
     if (count == 0) return 0;
     ClearBits();
     unsigned char* start = m_cursor;
-    const std::size_t fit = static_cast<std::size_t>(m_end - start) / size;
+    const std::size_t fit = m_left / size;
     const std::size_t n = count < fit ? count : fit;
     detail::LoadLittleArray<U>(out, start, n * size / sizeof(U));
     m_cursor = start + n * size;
+    m_left -= n * size;
     if (n == count) {
       m_position = start + (n - 1) * size;
       return count;
@@ -283,8 +292,10 @@ private:
     // The values past the end read as zero; the first of them leaves the position at the cursor,
     // any further one at the end.
     std::memset(static_cast<unsigned char*>(out) + n * size, 0, (count - n) * size);
-    m_position = count - n == 1 ? m_cursor : m_end;
-    m_cursor = m_end;
+    unsigned char* end = m_cursor + m_left;
+    m_position = count - n == 1 ? m_cursor : end;
+    m_cursor = end;
+    m_left = 0;
     m_overrun = true;
     return static_cast<unsigned int>(n);
   }
@@ -293,7 +304,7 @@ private:
   CIOStorage::CustomCell* m_cell;
   unsigned char* m_buffer;
   unsigned char* m_cursor; // the cell's used size, as an address
-  unsigned char* m_end;    // the end of the cell's buffer
+  std::size_t m_left;      // the bytes after the cursor
   unsigned char* m_position;
   uint16_t m_writeBits; // bits pending from StoreBit, dropped by the first byte read
   uint16_t m_readMask;

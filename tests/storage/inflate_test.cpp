@@ -2,6 +2,7 @@
 // (not handed over) to the same bytes, touching nothing past them; every stream it hands over
 // leaves at most a prefix of zlib's output in the destination; and the Huffman codes zlib takes
 // only as special cases are decoded or refused as zlib does.
+#include "base/cpu.h"
 #include "storage/adler32.h"
 #include "storage/inflate.h"
 #include "support/deflate_bit_writer.h"
@@ -192,7 +193,22 @@ std::vector<int> CompleteLitLen() {
 
 } // namespace
 
-TEST(Inflate, DecodesEveryStreamZlibWritesItself) {
+// The decoder's fast loop has a form for BMI2: a decoder on a processor with BMI2 runs the
+// streams with it and again with the plain loop, forced through the processor features.
+class InflateLoops : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    namespace cpu = VornCore::detail;
+    const uint32_t detected = cpu::DetectedCpuFeatures();
+    if (GetParam() && (detected & cpu::kCpuBmi2) == 0) GTEST_SKIP() << "no BMI2 here";
+    cpu::ForceCpuFeaturesForTesting(GetParam() ? detected : detected & ~cpu::kCpuBmi2);
+  }
+  void TearDown() override {
+    VornCore::detail::ForceCpuFeaturesForTesting(VornCore::detail::DetectedCpuFeatures());
+  }
+};
+
+TEST_P(InflateLoops, DecodesEveryStreamZlibWritesItself) {
   const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
   for (const auto& [name, plain] : Inputs()) {
     for (int strategy : strategies) {
@@ -220,6 +236,11 @@ TEST(Inflate, DecodesEveryStreamZlibWritesItself) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FastLoop, InflateLoops, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Bmi2" : "Plain");
+                         });
 
 // Streams cut at many places, bits flipped at many places, destinations a little or much too
 // small: whatever the decoder does, it does what zlib does or leaves a prefix of zlib's output.
@@ -311,20 +332,25 @@ TEST(Inflate, ShortAndBrokenCodesAreTakenOrRefusedAsZlibDoes) {
 // Every vector path the host can run, at every alignment and over short tails, long runs and
 // stretches long enough to overflow a lane that is reduced too late.
 TEST(Inflate, Adler32IsZlibsOnEveryPath) {
-  using VornCore::detail::Adler32Path;
+  namespace cpu = VornCore::detail;
+  // Each path is forced through the processor features; the detected ones come back however the
+  // test ends.
+  struct Restore {
+    ~Restore() { cpu::ForceCpuFeaturesForTesting(cpu::DetectedCpuFeatures()); }
+  } restore;
   std::mt19937 random(11);
   Bytes noise(1 << 20);
   for (auto& b : noise) b = static_cast<unsigned char>(random());
   Bytes ones(200000, 0xff); // the largest sums, for the lanes' overflow
   const struct {
-    Adler32Path path;
+    uint32_t features;
     const char* name;
-  } paths[] = {{Adler32Path::kZlib, "zlib"},
-               {Adler32Path::kSse2, "SSE2"},
-               {Adler32Path::kAvx2, "AVX2"},
-               {Adler32Path::kNeon, "NEON"}};
+  } paths[] = {{0, "zlib"},
+               {cpu::kCpuSse2, "SSE2"},
+               {cpu::kCpuSse2 | cpu::kCpuAvx2, "AVX2"},
+               {cpu::kCpuNeon, "NEON"}};
   for (const auto& p : paths) {
-    if (!VornCore::detail::HasAdler32Path(p.path)) continue;
+    if (!cpu::ForceCpuFeaturesForTesting(p.features)) continue;
     SCOPED_TRACE(p.name);
     for (const Bytes* data : {&noise, &ones}) {
       for (int trial = 0; trial < 300; ++trial) {
@@ -333,7 +359,7 @@ TEST(Inflate, Adler32IsZlibsOnEveryPath) {
         const size_t size = random() % (limits[trial % 4] + 1);
         const uint32_t start =
             trial % 3 == 0 ? 1u : (random() % 65521) | ((random() % 65521) << 16);
-        ASSERT_EQ(VornCore::detail::Adler32By(p.path, start, data->data() + offset, size),
+        ASSERT_EQ(cpu::Adler32(start, data->data() + offset, size),
                   adler32(start, data->data() + offset, static_cast<uInt>(size)))
             << "offset " << offset << ", size " << size << ", start " << start;
       }

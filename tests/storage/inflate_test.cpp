@@ -191,26 +191,11 @@ std::vector<int> CompleteLitLen() {
   return lengths;
 }
 
-} // namespace
-
-// The decoder's fast loop has a form for BMI2: a decoder on a processor with BMI2 runs the
-// streams with it and again with the plain loop, forced through the processor features.
-class InflateLoops : public ::testing::TestWithParam<bool> {
-protected:
-  void SetUp() override {
-    namespace cpu = VornCore::detail;
-    const uint32_t detected = cpu::DetectedCpuFeatures();
-    if (GetParam() && (detected & cpu::kCpuBmi2) == 0) GTEST_SKIP() << "no BMI2 here";
-    cpu::ForceCpuFeaturesForTesting(GetParam() ? detected : detected & ~cpu::kCpuBmi2);
-  }
-  void TearDown() override {
-    VornCore::detail::ForceCpuFeaturesForTesting(VornCore::detail::DetectedCpuFeatures());
-  }
-};
-
-TEST_P(InflateLoops, DecodesEveryStreamZlibWritesItself) {
+// Decodes the streams zlib writes of every input with every strategy and level, with and without
+// room to spare, checking the bytes and that nothing past them is touched.
+void DecodeEveryStream(const std::vector<std::pair<std::string, Bytes>>& inputs) {
   const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
-  for (const auto& [name, plain] : Inputs()) {
+  for (const auto& [name, plain] : inputs) {
     for (int strategy : strategies) {
       // Every level of the default strategy; the others choose their blocks alike at any level.
       for (int level = 0; level <= 9; level += strategy == Z_DEFAULT_STRATEGY ? 1 : 4) {
@@ -237,10 +222,24 @@ TEST_P(InflateLoops, DecodesEveryStreamZlibWritesItself) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FastLoop, InflateLoops, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Bmi2" : "Plain");
-                         });
+} // namespace
+
+// Every fast loop the processor can run (the BMI2 form where it has BMI2, and the plain one),
+// forced in turn through the processor features.
+TEST(Inflate, DecodesEveryStreamZlibWritesItself) {
+  namespace cpu = VornCore::detail;
+  struct Restore {
+    ~Restore() { cpu::ForceCpuFeaturesForTesting(cpu::DetectedCpuFeatures()); }
+  } restore;
+  const uint32_t detected = cpu::DetectedCpuFeatures();
+  const auto inputs = Inputs();
+  for (const uint32_t features : {detected & ~cpu::kCpuBmi2, detected}) {
+    if (features == detected && (detected & cpu::kCpuBmi2) == 0) continue; // ran already
+    ASSERT_TRUE(cpu::ForceCpuFeaturesForTesting(features));
+    SCOPED_TRACE((features & cpu::kCpuBmi2) != 0 ? "BMI2 loop" : "plain loop");
+    DecodeEveryStream(inputs);
+  }
+}
 
 // Streams cut at many places, bits flipped at many places, destinations a little or much too
 // small: whatever the decoder does, it does what zlib does or leaves a prefix of zlib's output.

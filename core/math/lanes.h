@@ -3,22 +3,18 @@
 // Every operation is the same single-precision operation in each lane as scalar code would do,
 // in the same order, so results do not depend on whether the compiler has vector registers for
 // them: GCC and Clang get their portable vector extension (lowered to SSE, NEON or scalar code by
-// the compiler), other compilers a plain array with the same semantics.
+// the compiler), other compilers a plain array with the same semantics. Which of them a build
+// gets is base/cpu.h's compile-time answer.
 #pragma once
 
-#include <cstring>
+#include "base/cpu.h"
 
-// VORN_MATH_SCALAR_LANES forces the plain array, to check that both give the same bits.
-#if defined(__has_builtin) && !defined(VORN_MATH_SCALAR_LANES)
-#if __has_builtin(__builtin_shufflevector)
-#define VORN_MATH_VECTOR_LANES 1
-#endif
-#endif
+#include <cstring>
 
 namespace VornCore {
 namespace detail {
 
-#if defined(VORN_MATH_VECTOR_LANES)
+#if defined(VORN_CPU_VECTOR_LANES)
 
 typedef float Lanes __attribute__((vector_size(16)));
 
@@ -70,7 +66,7 @@ inline Lanes operator-(const Lanes& a, const Lanes& b) {
 // Two floats operated on together, by the same rules: half of a four-float value. Targets that
 // pass a CQuat by value in two registers of two floats each hand over such halves, so work on
 // them need not pack the value through memory first.
-#if defined(VORN_MATH_VECTOR_LANES)
+#if defined(VORN_CPU_VECTOR_LANES)
 
 typedef float Pair __attribute__((vector_size(8)));
 

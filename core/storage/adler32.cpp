@@ -1,5 +1,6 @@
 // Adler-32 by vector loops: 32 bytes a step with AVX2 where the processor has it, 16 with SSE2
-// (every x86-64 processor) or NEON (every aarch64 one), and by zlib's own function elsewhere.
+// (every x86-64 processor) or NEON (every aarch64 one), and by zlib's own function elsewhere;
+// base/cpu.h says which, asked at each call.
 //
 // For a run of n bytes b[0..n) the two sums grow by s1' = s1 + sum b[i] and
 // s2' = s2 + n * s1 + sum (n - i) * b[i]. Taken a step of w bytes at a time: the byte sums and the
@@ -7,6 +8,8 @@
 // step comes from a running total of the byte sums. A stretch stays short enough that no lane
 // overflows before the sums are reduced modulo 65521.
 #include "adler32.h"
+
+#include "base/cpu.h"
 
 #include <zlib.h>
 
@@ -158,48 +161,22 @@ uint32_t Neon(uint32_t adler, const unsigned char* data, std::size_t size) {
 
 using Adler32Function = uint32_t (*)(uint32_t, const unsigned char*, std::size_t);
 
-Adler32Function FunctionOf(Adler32Path path) {
-  switch (path) {
+// The widest loop that the build has and the features allow.
+Adler32Function FunctionFor(uint32_t features) {
 #if defined(__SSE2__)
-  case Adler32Path::kSse2:
-    return Sse2;
-  case Adler32Path::kAvx2:
-    return Avx2;
+  if ((features & kCpuAvx2) != 0) return Avx2;
+  if ((features & kCpuSse2) != 0) return Sse2;
 #elif defined(__aarch64__)
-  case Adler32Path::kNeon:
-    return Neon;
+  if ((features & kCpuNeon) != 0) return Neon;
 #endif
-  default:
-    return Zlib;
-  }
-}
-
-Adler32Path BestPath() {
-#if defined(__SSE2__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0 ? Adler32Path::kAvx2 : Adler32Path::kSse2;
-#elif defined(__aarch64__)
-  return Adler32Path::kNeon;
-#else
-  return Adler32Path::kZlib;
-#endif
+  static_cast<void>(features);
+  return Zlib;
 }
 
 } // namespace
 
 uint32_t Adler32(uint32_t adler, const unsigned char* data, std::size_t size) {
-  static const Adler32Function best = FunctionOf(BestPath());
-  return best(adler, data, size);
-}
-
-bool HasAdler32Path(Adler32Path path) {
-  const Adler32Path best = BestPath();
-  return path == Adler32Path::kZlib || path == best ||
-         (path == Adler32Path::kSse2 && best == Adler32Path::kAvx2);
-}
-
-uint32_t Adler32By(Adler32Path path, uint32_t adler, const unsigned char* data, std::size_t size) {
-  return FunctionOf(path)(adler, data, size);
+  return FunctionFor(CpuFeatures())(adler, data, size);
 }
 
 } // namespace detail

@@ -17,6 +17,8 @@
 
 #include "adler32.h"
 
+#include "base/cpu.h"
+
 #include <VornCore/storage.h>
 
 #include <algorithm>
@@ -518,13 +520,15 @@ __attribute__((target("bmi2"))) Stop FastSymbolsBmi2(const Entry* litLen, const 
   return FastSymbols(litLen, distance, reader, outAt, outBegin, outLimit);
 }
 
-FastLoop DetectFastLoop() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2") != 0 ? FastSymbolsBmi2 : FastSymbolsPlain;
-}
-#else
-FastLoop DetectFastLoop() { return FastSymbolsPlain; }
 #endif
+
+// The loop that the build has and the processor features allow (base/cpu.h).
+FastLoop ChosenFastLoop() {
+#if defined(__x86_64__)
+  if (HasCpuFeatures(kCpuBmi2)) return FastSymbolsBmi2;
+#endif
+  return FastSymbolsPlain;
+}
 
 class Decoder {
 public:
@@ -659,6 +663,7 @@ bool Decoder::Dynamic() {
 bool Decoder::Codes(const Entry* litLen, const Entry* distance) {
   unsigned char* out = m_out;
   bool ok = false;
+  const FastLoop fastLoop = ChosenFastLoop();
   for (;;) {
     if (m_reader.end - m_reader.in >= 8 && m_outEnd - out >= kFastRoom) {
       // The output before out is final and still in the cache: fold it into the check value.
@@ -666,7 +671,6 @@ bool Decoder::Codes(const Entry* litLen, const Entry* distance) {
       m_checked = out;
       m_reader.Refill();
       unsigned char* const limit = out + std::min(m_outEnd - kFastRoom - out, kStint);
-      static const FastLoop fastLoop = DetectFastLoop();
       const Stop stop = fastLoop(litLen, distance, &m_reader, &out, m_outBegin, limit);
       if (stop == Stop::kRoom) continue;
       ok = stop == Stop::kBlockEnd;

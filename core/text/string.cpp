@@ -1,6 +1,7 @@
 // String: building, editing and cutting. Comparison lives in string_compare.cpp, the searches in
 // string_search.cpp, the parsers in string_parse.cpp and the similarity score in
 // fuzzy_compare.cpp.
+#include <VornCore/short_copy.h>
 #include <VornCore/string.h>
 
 #include "text/string_block.h"
@@ -14,10 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace VornCore {
 namespace {
@@ -49,77 +46,24 @@ void FreeBlock(char* text) {
   if (text != nullptr) delete[](text - detail::kHeaderBytes);
 }
 
-#if defined(__SSE2__)
-
-// Texts of up to 64 bytes are copied in at most four 16-byte steps, the last ones ending at the
-// text's end, into a block whose padding was cleared first: no calls to memset and memcpy, whose
-// set-up costs more than the copy of a name or a line.
-constexpr std::size_t kShortCopy = 64;
-
-inline void Copy16(char* to, const char* from) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-}
-
-template <class Word> inline void CopyTwoWords(char* to, const char* from, std::size_t n) {
-  Word head = 0;
-  Word tail = 0;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-}
-
-// n bytes, n at most kShortCopy; the steps overlap where n is not a multiple of their size.
-void CopyShort(char* to, const char* from, std::size_t n) {
-  if (n > 32) {
-    Copy16(to, from);
-    Copy16(to + 16, from + 16);
-    Copy16(to + n - 32, from + n - 32);
-    Copy16(to + n - 16, from + n - 16);
-  } else if (n >= 16) {
-    Copy16(to, from);
-    Copy16(to + n - 16, from + n - 16);
-  } else if (n >= 8) {
-    CopyTwoWords<uint64_t>(to, from, n);
-  } else if (n >= 4) {
-    CopyTwoWords<uint32_t>(to, from, n);
-  } else if (n != 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
-// A new block holding n bytes of s, none of them zero, and a terminating zero.
-char* CopyBlock(const char* s, std::size_t n) {
-  if (n > kShortCopy) {
+// A new block holding n bytes of s, none of them zero, and a terminating zero. Short texts are
+// copied without calls to memset and memcpy, whose set-up costs more than the copy of a name or a
+// line: the padding from the 16-byte step holding the terminator to the block's end (one or two
+// steps, since the block ends less than 32 bytes after the terminator) is cleared by fixed-size
+// stores, and the copy then rewrites the characters among them.
+inline char* CopyBlock(const char* s, std::size_t n) {
+  if (n > detail::kShortCopyBytes) {
     char* text = NewBlock(n);
     std::memcpy(text, s, n);
     return text;
   }
   char* text = AllocateBlock(n);
-  // From the 16-byte step holding the terminator to the block's end: one or two steps, since
-  // the block ends less than 32 bytes after the terminator. The copy rewrites the characters
-  // among them.
   const std::size_t zeroFrom = n & ~std::size_t{15};
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(text + zeroFrom), _mm_setzero_si128());
-  if (zeroFrom + 16 < detail::BlockBytes(n))
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + zeroFrom + 16), _mm_setzero_si128());
-  CopyShort(text, s, n);
+  std::memset(text + zeroFrom, 0, 16);
+  if (zeroFrom + 16 < detail::BlockBytes(n)) std::memset(text + zeroFrom + 16, 0, 16);
+  detail::CopyShort(text, s, n);
   return text;
 }
-
-#else
-
-// A new block holding n bytes of s, none of them zero, and a terminating zero.
-char* CopyBlock(const char* s, std::size_t n) {
-  char* text = NewBlock(n);
-  if (n != 0) std::memcpy(text, s, n);
-  return text;
-}
-
-#endif
 
 // The length of a text: kept in its block, or 0 for no text.
 std::size_t LengthOf(const char* text) { return text != nullptr ? detail::TextLength(text) : 0; }

@@ -2,8 +2,9 @@
 // terminating zero taking part; the first difference of folded bytes, or 0.
 //
 // On x86-64 the scan runs a granule (32 bytes) at a time, with AVX2 where the processor has it and
-// SSE2 otherwise; elsewhere it runs byte by byte. The wide steps only find the first byte that
-// decides: the result is always that of the byte-by-byte rule.
+// SSE2 otherwise (base/cpu.h says which, asked by each comparison); elsewhere it runs byte by byte.
+// The wide steps only find the first byte that decides: the result is always that of the
+// byte-by-byte rule.
 //
 // Against a pointer, whose text may end anywhere and may not be read past its terminator, the
 // first bytes are compared alone: most different texts are decided there. Otherwise the other
@@ -12,8 +13,10 @@
 // text's bytes are gathered by two overlapping loads within it.
 #include <VornCore/string.h>
 
-#include "string_compare_path.h"
 #include "text/string_block.h"
+
+#include "base/ascii.h"
+#include "base/cpu.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,11 +29,10 @@
 namespace VornCore {
 namespace {
 
-using detail::ComparePath;
 using detail::kGranule;
 
 inline int32_t FoldByte(unsigned char c) {
-  return static_cast<int32_t>(static_cast<unsigned>(c - 'A') < 26u ? c + 32u : c);
+  return static_cast<int32_t>(detail::AsciiFoldedByte(c));
 }
 
 // The result at the first position from i on where the folded bytes differ or the first text
@@ -155,8 +157,8 @@ __attribute__((target("avx2"))) inline uint32_t StopAvx2(const unsigned char* a,
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(go, _mm256_setzero_si256())));
 }
 
-// Scans, one pair per instruction set: a block against a block, and a block of length la
-// against a text of unknown length whose first byte matched (see the top of the file).
+// Scans, one pair per instruction set: a block of length la against a text of unknown length
+// whose first byte matched (see the top of the file), and a block against a block.
 __attribute__((target("avx2"))) int32_t CompareAvx2(const unsigned char* a, const unsigned char* b,
                                                     std::size_t la) {
   const std::size_t owned = OwnedBytes(b, 1, la);
@@ -173,90 +175,50 @@ __attribute__((target("avx2"))) int32_t CompareAvx2(const unsigned char* a, cons
 
 // Two blocks: the text that ends first owns the granule it ends in, so the loop needs no limit.
 __attribute__((target("avx2"))) int32_t CompareBlocksAvx2(const unsigned char* a,
-                                                          const unsigned char* b, std::size_t) {
+                                                          const unsigned char* b) {
   for (std::size_t i = 0;; i += kGranule) {
     const uint32_t stop = StopAvx2(a + i, b + i);
     if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
   }
 }
 
-int32_t CompareBlocksSse2(const unsigned char* a, const unsigned char* b, std::size_t) {
+int32_t CompareBlocksSse2(const unsigned char* a, const unsigned char* b) {
   for (std::size_t i = 0;; i += kGranule) {
     const uint32_t stop = StopGranuleSse2(a + i, b + i);
     if (stop != 0) return ResultAt(a, b, i + static_cast<unsigned>(__builtin_ctz(stop)));
   }
 }
 
-ComparePath DetectPath() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0 ? ComparePath::kAvx2 : ComparePath::kSse2;
-}
-
-#else
-
-ComparePath DetectPath() { return ComparePath::kBytes; }
-
 #endif
 
-int32_t CompareBytes(const unsigned char* a, const unsigned char* b, std::size_t) {
+// The scans of the path the processor allows at best: block with block, and block (of length la)
+// with a text whose first byte matched the block's, neither of them the end.
+inline int32_t ScanBlocks(const unsigned char* a, const unsigned char* b) {
+#if defined(__SSE2__)
+  const uint32_t features = detail::CpuFeatures();
+  if ((features & detail::kCpuAvx2) != 0) return CompareBlocksAvx2(a, b);
+  if ((features & detail::kCpuSse2) != 0) return CompareBlocksSse2(a, b);
+#endif
   return CompareFrom(a, b, 0);
 }
 
-// The scans of one path: block with block, and block (of the length given) with a text whose
-// first byte matched the block's, neither of them the end.
-using CompareScan = int32_t (*)(const unsigned char*, const unsigned char*, std::size_t);
-struct CompareScans {
-  CompareScan blocks;
-  CompareScan text;
-};
-
-CompareScans ScansOf(ComparePath path) {
+inline int32_t ScanText(const unsigned char* a, const unsigned char* b, std::size_t la) {
 #if defined(__SSE2__)
-  if (path == ComparePath::kAvx2) return {CompareBlocksAvx2, CompareAvx2};
-  if (path == ComparePath::kSse2) return {CompareBlocksSse2, CompareSse2};
+  const uint32_t features = detail::CpuFeatures();
+  if ((features & detail::kCpuAvx2) != 0) return CompareAvx2(a, b, la);
+  if ((features & detail::kCpuSse2) != 0) return CompareSse2(a, b, la);
 #endif
-  static_cast<void>(path);
-  return {CompareBytes, CompareBytes};
+  static_cast<void>(la);
+  return CompareFrom(a, b, 0);
 }
-
-// Constant-initialised to the build's baseline, so that a comparison made before the library's
-// own initialisation is served; replaced by the detected path when the library loads, and
-// afterwards only by the test seam.
-#if defined(__SSE2__)
-CompareScans g_scans = {CompareBlocksSse2, CompareSse2};
-#else
-CompareScans g_scans = {CompareBytes, CompareBytes};
-#endif
-bool DetectScans() {
-  g_scans = ScansOf(DetectPath());
-  return true;
-}
-const bool g_scansDetected = DetectScans();
 
 } // namespace
 
 namespace detail {
 
-ComparePath DetectedComparePath() { return DetectPath(); }
-
-bool SetComparePathForTesting(ComparePath path) {
-  const ComparePath best = DetectPath();
-  const bool available = path == ComparePath::kBytes || path == best ||
-                         (path == ComparePath::kSse2 && best == ComparePath::kAvx2);
-  if (available) {
-    g_scans = ScansOf(path);
-    SelectSearchPath(path);
-  }
-  return available;
-}
-
 uint16_t ComputeFoldedKey(const char* text, std::size_t length) noexcept {
-  // FNV-1a over the folded bytes, its two halves folded together.
-  uint32_t hash = 2166136261u;
-  for (std::size_t i = 0; i < length; ++i) {
-    hash ^= static_cast<uint32_t>(FoldByte(static_cast<unsigned char>(text[i])));
-    hash *= 16777619u;
-  }
+  // The 32-bit hash's two halves folded together.
+  const auto hash = AsciiFoldedFnv1a<uint32_t>(text, length);
   const auto key = static_cast<uint16_t>(hash ^ (hash >> 16));
   return key != 0 ? key : uint16_t{1};
 }
@@ -268,8 +230,8 @@ uint16_t ComputeFoldedKey(const char* text, std::size_t length) noexcept {
 int32_t String::Compare(const String& other) const {
   if (m_text != nullptr && other.m_text != nullptr) {
     // Both blocks: a granule is read only when neither text ended before it, so both own it.
-    return g_scans.blocks(reinterpret_cast<const unsigned char*>(m_text),
-                          reinterpret_cast<const unsigned char*>(other.m_text), SIZE_MAX);
+    return ScanBlocks(reinterpret_cast<const unsigned char*>(m_text),
+                      reinterpret_cast<const unsigned char*>(other.m_text));
   }
   if (IsEmpty() && other.IsEmpty()) return 0;
   return other.m_text == nullptr ? 1 : -1;
@@ -285,7 +247,7 @@ int32_t String::Compare(const char* other) const {
     const int32_t ca = FoldByte(a[0]);
     const int32_t cb = FoldByte(b[0]);
     if (ca != cb || ca == 0) return ca - cb;
-    return g_scans.text(a, b, detail::TextLength(m_text));
+    return ScanText(a, b, detail::TextLength(m_text));
   }
   return other[0] == '\0' ? 0 : -1;
 }

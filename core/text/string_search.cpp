@@ -9,11 +9,13 @@
 // almost every position without a call. Where the first byte of a pattern is rare, memchr skips
 // ahead faster than any window, so a pattern search starts with windows, goes on with memchr, and
 // falls back to windows when memchr keeps stopping at positions that fail. Elsewhere the searches
-// use memchr and memcmp. Every path returns the first match, as the definition in string.h says.
+// use memchr and memcmp, as they do when base/cpu.h says SSE2 may not be used. Every path returns
+// the first match, as the definition in string.h says.
 #include <VornCore/string.h>
 
-#include "string_compare_path.h"
 #include "text/string_block.h"
+
+#include "base/cpu.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -162,22 +164,11 @@ int32_t FindPatternSse2(const unsigned char* text, std::size_t length, std::size
 
 #endif
 
-// Whether the SSE2 scans are used: always where the build has them, except when the test seam
-// asks for the byte path.
-bool g_wideSearch = true;
-
 // Positions and lengths are 32-bit, as GetLength reports them.
 uint32_t LengthOf(const char* text) { return static_cast<uint32_t>(detail::TextLength(text)); }
 
-} // namespace
-
-namespace detail {
-
-void SelectSearchPath(ComparePath path) { g_wideSearch = path != ComparePath::kBytes; }
-
-} // namespace detail
-
-namespace {
+// Whether the SSE2 scans may run: always where the build has them, unless a test asks otherwise.
+inline bool WideSearch() { return detail::HasCpuFeatures(detail::kCpuSse2); }
 
 // Find of a character in a text (of length length, in a block), shared by the members.
 int32_t FindByte(const char* text, uint32_t length, uint32_t start, int32_t end, unsigned char c) {
@@ -186,7 +177,7 @@ int32_t FindByte(const char* text, uint32_t length, uint32_t start, int32_t end,
   if (last < 0) return -1;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
 #if defined(__SSE2__)
-  if (g_wideSearch) return FindByteSse2(bytes, length, start, static_cast<std::size_t>(last), c);
+  if (WideSearch()) return FindByteSse2(bytes, length, start, static_cast<std::size_t>(last), c);
 #endif
   return FindBytePortable(bytes, start, static_cast<std::size_t>(last), c);
 }
@@ -219,7 +210,7 @@ int32_t String::Find(const String& pattern, uint32_t start, int32_t end) const {
   if (m == 1)
     return FindByte(m_text, length, start, static_cast<int32_t>(lastCandidate), wanted[0]);
 #if defined(__SSE2__)
-  if (g_wideSearch) return FindPatternSse2(text, length, start, lastCandidate, wanted, m);
+  if (WideSearch()) return FindPatternSse2(text, length, start, lastCandidate, wanted, m);
 #endif
   return FindPatternPortable(text, start, lastCandidate, wanted, m);
 }

@@ -2,6 +2,7 @@
 // (not handed over) to the same bytes, touching nothing past them; every stream it hands over
 // leaves at most a prefix of zlib's output in the destination; and the Huffman codes zlib takes
 // only as special cases are decoded or refused as zlib does.
+#include "base/cpu.h"
 #include "storage/adler32.h"
 #include "storage/inflate.h"
 #include "support/deflate_bit_writer.h"
@@ -190,11 +191,11 @@ std::vector<int> CompleteLitLen() {
   return lengths;
 }
 
-} // namespace
-
-TEST(Inflate, DecodesEveryStreamZlibWritesItself) {
+// Decodes the streams zlib writes of every input with every strategy and level, with and without
+// room to spare, checking the bytes and that nothing past them is touched.
+void DecodeEveryStream(const std::vector<std::pair<std::string, Bytes>>& inputs) {
   const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
-  for (const auto& [name, plain] : Inputs()) {
+  for (const auto& [name, plain] : inputs) {
     for (int strategy : strategies) {
       // Every level of the default strategy; the others choose their blocks alike at any level.
       for (int level = 0; level <= 9; level += strategy == Z_DEFAULT_STRATEGY ? 1 : 4) {
@@ -218,6 +219,25 @@ TEST(Inflate, DecodesEveryStreamZlibWritesItself) {
         }
       }
     }
+  }
+}
+
+} // namespace
+
+// Every fast loop the processor can run (the BMI2 form where it has BMI2, and the plain one),
+// forced in turn through the processor features.
+TEST(Inflate, DecodesEveryStreamZlibWritesItself) {
+  namespace cpu = VornCore::detail;
+  struct Restore {
+    ~Restore() { cpu::ForceCpuFeaturesForTesting(cpu::DetectedCpuFeatures()); }
+  } restore;
+  const uint32_t detected = cpu::DetectedCpuFeatures();
+  const auto inputs = Inputs();
+  for (const uint32_t features : {detected & ~cpu::kCpuBmi2, detected}) {
+    if (features == detected && (detected & cpu::kCpuBmi2) == 0) continue; // ran already
+    ASSERT_TRUE(cpu::ForceCpuFeaturesForTesting(features));
+    SCOPED_TRACE((features & cpu::kCpuBmi2) != 0 ? "BMI2 loop" : "plain loop");
+    DecodeEveryStream(inputs);
   }
 }
 
@@ -311,20 +331,25 @@ TEST(Inflate, ShortAndBrokenCodesAreTakenOrRefusedAsZlibDoes) {
 // Every vector path the host can run, at every alignment and over short tails, long runs and
 // stretches long enough to overflow a lane that is reduced too late.
 TEST(Inflate, Adler32IsZlibsOnEveryPath) {
-  using VornCore::detail::Adler32Path;
+  namespace cpu = VornCore::detail;
+  // Each path is forced through the processor features; the detected ones come back however the
+  // test ends.
+  struct Restore {
+    ~Restore() { cpu::ForceCpuFeaturesForTesting(cpu::DetectedCpuFeatures()); }
+  } restore;
   std::mt19937 random(11);
   Bytes noise(1 << 20);
   for (auto& b : noise) b = static_cast<unsigned char>(random());
   Bytes ones(200000, 0xff); // the largest sums, for the lanes' overflow
   const struct {
-    Adler32Path path;
+    uint32_t features;
     const char* name;
-  } paths[] = {{Adler32Path::kZlib, "zlib"},
-               {Adler32Path::kSse2, "SSE2"},
-               {Adler32Path::kAvx2, "AVX2"},
-               {Adler32Path::kNeon, "NEON"}};
+  } paths[] = {{0, "zlib"},
+               {cpu::kCpuSse2, "SSE2"},
+               {cpu::kCpuSse2 | cpu::kCpuAvx2, "AVX2"},
+               {cpu::kCpuNeon, "NEON"}};
   for (const auto& p : paths) {
-    if (!VornCore::detail::HasAdler32Path(p.path)) continue;
+    if (!cpu::ForceCpuFeaturesForTesting(p.features)) continue;
     SCOPED_TRACE(p.name);
     for (const Bytes* data : {&noise, &ones}) {
       for (int trial = 0; trial < 300; ++trial) {
@@ -333,7 +358,7 @@ TEST(Inflate, Adler32IsZlibsOnEveryPath) {
         const size_t size = random() % (limits[trial % 4] + 1);
         const uint32_t start =
             trial % 3 == 0 ? 1u : (random() % 65521) | ((random() % 65521) << 16);
-        ASSERT_EQ(VornCore::detail::Adler32By(p.path, start, data->data() + offset, size),
+        ASSERT_EQ(cpu::Adler32(start, data->data() + offset, size),
                   adler32(start, data->data() + offset, static_cast<uInt>(size)))
             << "offset " << offset << ", size " << size << ", start " << start;
       }

@@ -3,18 +3,16 @@
 // cross several granules, and texts shortened in place leave their old bytes behind the zero.
 #include <VornCore/string.h>
 
-#include "text/string_compare_path.h"
+#include "scan_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <random>
 #include <string>
 
 using VornCore::String;
-using VornCore::detail::ComparePath;
 
 namespace {
 
@@ -67,38 +65,8 @@ std::unique_ptr<char[]> ExactCopy(const char* text) {
   return copy;
 }
 
-const char* PathName(ComparePath path) {
-  switch (path) {
-  case ComparePath::kAvx2:
-    return "Avx2";
-  case ComparePath::kSse2:
-    return "Sse2";
-  case ComparePath::kBytes:
-    return "Bytes";
-  }
-  return "Unknown";
-}
-
-} // namespace
-
-namespace VornCore::detail {
-// Names the path in the messages of a failing parametrised test.
-void PrintTo(ComparePath path, std::ostream* out) { *out << PathName(path); }
-} // namespace VornCore::detail
-
-namespace {
-
-// Runs each test on one path, and skips it where the build or the processor lacks that path.
-class StringCompare : public ::testing::TestWithParam<ComparePath> {
+class StringCompare : public VornTest::OnScanPath {
 protected:
-  void SetUp() override {
-    if (!VornCore::detail::SetComparePathForTesting(GetParam()))
-      GTEST_SKIP() << PathName(GetParam()) << " is not available here";
-  }
-  void TearDown() override {
-    VornCore::detail::SetComparePathForTesting(VornCore::detail::DetectedComparePath());
-  }
-
   // Compare of a against b in every form, each checked against the rule.
   static void ExpectRule(const String& a, const String& b) {
     const char* textA = a.Get();
@@ -156,18 +124,5 @@ TEST_P(StringCompare, TextsShortenedInPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, StringCompare,
-                         ::testing::Values(ComparePath::kAvx2, ComparePath::kSse2,
-                                           ComparePath::kBytes),
-                         [](const ::testing::TestParamInfo<ComparePath>& info) {
-                           return std::string(PathName(info.param));
-                         });
-
-TEST(StringComparePath, BytesAlwaysAndTheDetectedPathAreAvailable) {
-  const ComparePath detected = VornCore::detail::DetectedComparePath();
-  EXPECT_TRUE(VornCore::detail::SetComparePathForTesting(ComparePath::kBytes));
-  EXPECT_TRUE(VornCore::detail::SetComparePathForTesting(detected));
-#if defined(__x86_64__)
-  EXPECT_NE(detected, ComparePath::kBytes) << "x86-64 always has SSE2";
-#endif
-}
+INSTANTIATE_TEST_SUITE_P(Paths, StringCompare, ::testing::ValuesIn(VornTest::kScanPaths),
+                         VornTest::ScanPathName);

@@ -4,20 +4,18 @@
 // bytes (and old matches) behind the zero, where no search may find them.
 #include <VornCore/string.h>
 
-#include "text/string_compare_path.h"
+#include "scan_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using VornCore::String;
-using VornCore::detail::ComparePath;
 
 namespace {
 
@@ -39,16 +37,8 @@ std::string_view View(const String& s) {
   return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
-class StringSearch : public ::testing::TestWithParam<ComparePath> {
+class StringSearch : public VornTest::OnScanPath {
 protected:
-  void SetUp() override {
-    if (!VornCore::detail::SetComparePathForTesting(GetParam()))
-      GTEST_SKIP() << "this path is not available here";
-  }
-  void TearDown() override {
-    VornCore::detail::SetComparePathForTesting(VornCore::detail::DetectedComparePath());
-  }
-
   // Find of pattern and of its first character, from start to end, against the view.
   static void ExpectFinds(const String& text, const std::string& pattern, uint32_t start,
                           int32_t end) {
@@ -70,11 +60,6 @@ std::string RandomText(std::mt19937& random, std::size_t length, const std::stri
 }
 
 } // namespace
-
-namespace VornCore::detail {
-// Names the path in the messages of a failing test (defined with the comparison tests).
-void PrintTo(ComparePath path, std::ostream* out);
-} // namespace VornCore::detail
 
 TEST_P(StringSearch, SweepAgreesWithStringView) {
   std::mt19937 random(2024);
@@ -175,17 +160,5 @@ TEST_P(StringSearch, LineWalkMatchesStringView) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, StringSearch,
-                         ::testing::Values(ComparePath::kAvx2, ComparePath::kSse2,
-                                           ComparePath::kBytes),
-                         [](const ::testing::TestParamInfo<ComparePath>& info) {
-                           switch (info.param) {
-                           case ComparePath::kAvx2:
-                             return std::string("Avx2");
-                           case ComparePath::kSse2:
-                             return std::string("Sse2");
-                           case ComparePath::kBytes:
-                             return std::string("Bytes");
-                           }
-                           return std::string("Unknown");
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, StringSearch, ::testing::ValuesIn(VornTest::kScanPaths),
+                         VornTest::ScanPathName);

@@ -1,32 +1,15 @@
-// The one growth policy of the library's blocks: capacity 0, then 2, then doubling, held in a
-// signed 32-bit count. Array<T> follows the same rule in its public header, where this internal
-// one cannot be reached.
+// Growth steps of the library's raw blocks of trivially copyable elements, by the one rule of
+// <VornCore/array_growth.h>. That rule is public, since Array<T> follows it in inline code, so
+// these helpers serve only the layers that see the public headers (text and above).
 #pragma once
+
+#include <VornCore/array_growth.h>
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace VornCore::detail {
-
-// The capacity after one growth step from current: 2 from none, else twice as many. False when
-// doubling would pass INT32_MAX (past 2^30 slots); grown is then left alone.
-constexpr bool NextCapacity(int32_t current, int32_t& grown) noexcept {
-  if (current > INT32_MAX / 2) return false;
-  grown = current == 0 ? 2 : current * 2;
-  return true;
-}
-
-// The capacity that whole growth steps from current reach first at n or more; current itself when
-// it already holds n. False when n cannot be reached; reached is then left alone.
-constexpr bool CapacityReaching(int32_t current, int32_t n, int32_t& reached) noexcept {
-  int32_t grown = current;
-  while (grown < n) {
-    if (!NextCapacity(grown, grown)) return false;
-  }
-  reached = grown;
-  return true;
-}
 
 // One growth step of a raw block of trivially copyable elements, whose new block allocate makes
 // (null for a refusal): the first size live elements are copied as bytes into it and the old block

@@ -79,6 +79,7 @@
 #include <VornCore/portability.h>
 #include <VornCore/printf_format.h>
 #include <VornCore/quaternion.h>
+#include <VornCore/short_copy.h>
 #include <VornCore/vector.h>
 
 #include <cstdint>
@@ -206,26 +207,6 @@ inline std::size_t FirstZeroOf16(const unsigned char* p) {
 inline std::size_t FirstZeroOf32(const unsigned char* p) {
   const std::size_t head = FirstZeroOf16(p);
   return head != 16 ? head : 16 + FirstZeroOf16(p + 16);
-}
-
-// memcpy of n bytes; up to 16 of them are copied here as two overlapping words, which saves the
-// call for the short texts that make most records. No byte outside the n is read or written.
-inline void CopyShortOrLong(unsigned char* to, const char* from, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    std::memcpy(to, from, n);
-  }
 }
 
 // Whether the 4-byte form of a long (read back sign-extended by GetLong) or an unsigned long

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <VornCore/allocator.h>
+#include <VornCore/array_growth.h>
 #include <VornCore/export.h>
 #include <VornCore/string.h>
 
@@ -224,9 +225,8 @@ template <typename T> int Array<T>::GetUsedRam() const {
 }
 
 template <typename T> bool Array<T>::Resize() {
-  // Doubling past 2^30 slots would overflow the signed capacity: no further growth.
-  if (capacity > INT32_MAX / 2) return false;
-  const int32_t grown = capacity == 0 ? 2 : capacity * 2;
+  int32_t grown = 0;
+  if (!detail::NextCapacity(capacity, grown)) return false;
   // A CAllocateable T has a non-throwing operator new[]: a refused block arrives as null. The
   // block is owned until it is taken, so an assignment that throws (a String copy that finds the
   // heap exhausted) gives it back and leaves the array as it was.

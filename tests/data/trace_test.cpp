@@ -23,11 +23,18 @@ namespace {
 
 class TraceTest : public ::testing::Test {
 protected:
+  // The boxes go off for the threads' warnings and back as they were, for the tests that share
+  // this process (one process per test program under an emulator).
   void SetUp() override {
     ASSERT_NE(ProfilerManager, nullptr);
+    m_boxes = VornCore::IsEnabledMessageBoxOnCriticalLog();
     VornCore::DisableMessageBoxOnCriticalLog();
   }
+  void TearDown() override {
+    if (m_boxes) VornCore::EnableMessageBoxOnCriticalLog();
+  }
   VornTest::TempDir m_dir;
+  bool m_boxes = true;
 };
 
 bool Contains(const std::string& text, const std::string& part) {

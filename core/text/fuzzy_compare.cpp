@@ -136,9 +136,12 @@ bool FindLongRuns(const unsigned char* t1, uint32_t length1, const unsigned char
     }
     return table[slot];
   };
+  // A table that fits the first-level cache gains nothing from reading ahead.
   constexpr uint32_t kAhead = 16;
+  const bool readAhead = table.size() * sizeof(Slot) > (std::size_t{1} << 16);
   for (uint32_t j = grams2; j-- > 0;) {
-    if (j >= kAhead) __builtin_prefetch(&table[homeOf(hashOf(LoadGram(t2 + j - kAhead)))], 1);
+    if (readAhead && j >= kAhead)
+      __builtin_prefetch(&table[homeOf(hashOf(LoadGram(t2 + j - kAhead)))], 1);
     const uint64_t gram = LoadGram(t2 + j);
     const uint64_t hash = hashOf(gram);
     Slot& slot = slotOf(gram, hash);
@@ -149,7 +152,8 @@ bool FindLongRuns(const unsigned char* t1, uint32_t length1, const unsigned char
 
   const uint32_t grams1 = length1 - kSeedLength + 1;
   for (uint32_t i = 0; i < grams1; ++i) {
-    if (i + kAhead < grams1) __builtin_prefetch(&table[homeOf(hashOf(LoadGram(t1 + i + kAhead)))]);
+    if (readAhead && i + kAhead < grams1)
+      __builtin_prefetch(&table[homeOf(hashOf(LoadGram(t1 + i + kAhead)))]);
     const uint64_t gram = LoadGram(t1 + i);
     for (uint32_t j = slotOf(gram, hashOf(gram)).firstStart; j != kNone; j = nextStart[j]) {
       if (workLeft == 0) return false;

@@ -107,11 +107,14 @@ bool FindLongRuns(const unsigned char* t1, uint32_t length1, const unsigned char
       std::min<uint64_t>(budgeted ? kRunsPerCharacter * characters : UINT64_MAX, UINT32_MAX);
 
   // Open addressing from gram to the first of its starts in the second text; the later starts
-  // of the same gram follow through nextStart, in increasing order.
+  // of the same gram follow through nextStart, in increasing order. A slot keeps 32 bits of the
+  // gram's hash beside the start, and the gram itself is read back from the second text, so the
+  // table costs 8 bytes a slot. Lookups are prefetched a few grams ahead: the table outgrows the
+  // caches long before the texts do, and each gram would otherwise wait for its own miss.
   constexpr uint32_t kNone = UINT32_MAX;
   const uint32_t grams2 = length2 - kSeedLength + 1;
   struct Slot {
-    uint64_t gram;
+    uint32_t check;
     uint32_t firstStart;
   };
   unsigned bits = 1;
@@ -120,23 +123,39 @@ bool FindLongRuns(const unsigned char* t1, uint32_t length1, const unsigned char
   const std::size_t mask = (std::size_t{1} << bits) - 1;
   std::vector<Slot> table(mask + 1, Slot{0, kNone});
   std::vector<uint32_t> nextStart(grams2);
-  auto slotOf = [&table, mask, bits](uint64_t gram) -> Slot& {
-    std::size_t slot = static_cast<std::size_t>((gram * 0x9E3779B97F4A7C15u) >> (64 - bits));
-    while (table[slot].firstStart != kNone && table[slot].gram != gram) slot = (slot + 1) & mask;
+  auto hashOf = [](uint64_t gram) { return gram * 0x9E3779B97F4A7C15u; };
+  auto homeOf = [bits](uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - bits)); };
+  // All of the gram's bits take part in the check, so that grams rarely pass it by chance.
+  auto checkOf = [](uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); };
+  auto slotOf = [&table, mask, t2, &homeOf, &checkOf](uint64_t gram, uint64_t hash) -> Slot& {
+    const uint32_t check = checkOf(hash);
+    std::size_t slot = homeOf(hash);
+    while (table[slot].firstStart != kNone &&
+           (table[slot].check != check || LoadGram(t2 + table[slot].firstStart) != gram)) {
+      slot = (slot + 1) & mask;
+    }
     return table[slot];
   };
+  // A table that fits the first-level cache gains nothing from reading ahead.
+  constexpr uint32_t kAhead = 16;
+  const bool readAhead = table.size() * sizeof(Slot) > (std::size_t{1} << 16);
   for (uint32_t j = grams2; j-- > 0;) {
+    if (readAhead && j >= kAhead)
+      __builtin_prefetch(&table[homeOf(hashOf(LoadGram(t2 + j - kAhead)))], 1);
     const uint64_t gram = LoadGram(t2 + j);
-    Slot& slot = slotOf(gram);
-    slot.gram = gram;
+    const uint64_t hash = hashOf(gram);
+    Slot& slot = slotOf(gram, hash);
+    slot.check = checkOf(hash);
     nextStart[j] = slot.firstStart;
     slot.firstStart = j;
   }
 
   const uint32_t grams1 = length1 - kSeedLength + 1;
   for (uint32_t i = 0; i < grams1; ++i) {
+    if (readAhead && i + kAhead < grams1)
+      __builtin_prefetch(&table[homeOf(hashOf(LoadGram(t1 + i + kAhead)))]);
     const uint64_t gram = LoadGram(t1 + i);
-    for (uint32_t j = slotOf(gram).firstStart; j != kNone; j = nextStart[j]) {
+    for (uint32_t j = slotOf(gram, hashOf(gram)).firstStart; j != kNone; j = nextStart[j]) {
       if (workLeft == 0) return false;
       --workLeft;
       // Only a run that cannot be extended to the left starts a maximal run.

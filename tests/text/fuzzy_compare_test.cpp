@@ -294,4 +294,12 @@ TEST(String, FuzzyCompareSearchesAgreeOnLargeTexts) {
               Matched(pair.b, pair.a, FuzzySearch::kShortRunsOnly))
         << pair.b.substr(0, 40);
   }
+  // Texts whose gram index outgrows the first-level cache, so that its lookups are read ahead;
+  // the automaton, held to the dynamic programming above, is the truth.
+  const std::string large = words(6000, 26);
+  const std::string edited = Edited(random, large, letters, 30);
+  EXPECT_EQ(Matched(large, edited, FuzzySearch::kBySize),
+            Matched(large, edited, FuzzySearch::kAutomatonOnly));
+  EXPECT_EQ(Matched(edited, large, FuzzySearch::kBySize),
+            Matched(edited, large, FuzzySearch::kAutomatonOnly));
 }

@@ -80,8 +80,9 @@ std::pair<std::string, std::string> EditedWords(std::size_t size) {
   return texts;
 }
 
-// FuzzyCompare stops at 4 MiB: it grows as N log N, and keeps tables of about 20 bytes per byte
-// of text, so 64 MiB would take seconds and a gigabyte a round.
+// FuzzyCompare stops at 4 MiB: its work grows as N log N, its time faster once its gram index
+// leaves the caches, and it keeps tables of about 10 bytes per byte of text, so 64 MiB would take
+// seconds and most of a gigabyte a round.
 constexpr int64_t kFuzzyTop =
     VornBench::kScalingTop < (int64_t{4} << 20) ? VornBench::kScalingTop : int64_t{4} << 20;
 

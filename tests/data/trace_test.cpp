@@ -125,12 +125,15 @@ TEST_F(TraceTest, ThreadsTraceWhileTracesStartAndStop) {
         for (int i = 0; i < 100; ++i) CProfileScope timed(profiler);
         // Short-lived threads, so that threads end while traces run.
         if (t == 0) std::thread([brief] { CProfileScope timed(brief); }).join();
+        // A pause between bursts: under a tool that runs one thread at a time (valgrind) six
+        // threads that never wait would leave the main thread almost no turns.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
       }
     });
   }
   for (int round = 0; round < 20; ++round) {
     const std::string file = m_dir.File("round" + std::to_string(round) + ".json");
-    ASSERT_TRUE(ProfilerManager->StartTrace(round % 2 == 0 ? 50 : 100000)) << round;
+    ASSERT_TRUE(ProfilerManager->StartTrace(round % 2 == 0 ? 50 : 20000)) << round;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(ProfilerManager->StopTrace(file.c_str())) << round;
     const std::string text = VornTest::ReadFile(file);

@@ -6,6 +6,8 @@
 //                                                   1 MiB in list B up to TOTAL_MIB, one track
 //   vorn-pcb-scale load FILE                        PCBLoaderBasic::LoadPCB
 //   vorn-pcb-scale import FILE                      PCBReader::ImportPCB, every payload looked at
+#include "item_importer.h"
+
 #include <VornCore/VornCore.h>
 #include <VornImport/VornImport.h>
 #include <VornPCB/VornPCB.h>
@@ -64,26 +66,12 @@ public:
 };
 
 // Adds up every payload's bytes, as an importer that converts them would read them.
-class Importer : public VornImport::PCBReader {
+class Importer : public ItemImporter {
 public:
   uint64_t sum = 0;
 
 protected:
-  bool NewHeader(VornPCB::PCBHeader*) override { return true; }
-  bool NewItemA(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemB(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemC(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemD(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemE(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemF(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemG(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemH(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemI(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemJ(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemK(VornPCB::PCBItem* item) override { return Take(item); }
-
-private:
-  bool Take(const VornPCB::PCBItem* item) {
+  bool Take(const VornPCB::PCBItem* item) override {
     for (uint8_t b : item->payload) sum += b;
     return true;
   }

@@ -5,6 +5,8 @@
 // record of 64 MiB is measured by scale.sh, a process per step.
 #include "../scaling.h"
 
+#include "item_importer.h"
+
 #include <VornCore/VornCore.h>
 #include <VornImport/VornImport.h>
 #include <VornPCB/VornPCB.h>
@@ -68,26 +70,12 @@ const ModelFile& GetModelFile(int64_t size) {
 }
 
 // Takes each record's size, as an importer that keeps the payloads would.
-class Importer : public VornImport::PCBReader {
+class Importer : public ItemImporter {
 public:
   uint64_t bytes = 0;
 
 protected:
-  bool NewHeader(VornPCB::PCBHeader*) override { return true; }
-  bool NewItemA(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemB(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemC(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemD(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemE(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemF(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemG(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemH(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemI(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemJ(VornPCB::PCBItem* item) override { return Take(item); }
-  bool NewItemK(VornPCB::PCBItem* item) override { return Take(item); }
-
-private:
-  bool Take(const VornPCB::PCBItem* item) {
+  bool Take(const VornPCB::PCBItem* item) override {
     bytes += item->payload.size();
     return true;
   }
